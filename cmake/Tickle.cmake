@@ -1,0 +1,60 @@
+# Shared build settings and the helpers every folder uses to declare libraries and tests.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+set(TICKLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(TICKLE_SANITIZE)
+  set(TICKLE_SAN_FLAGS -fsanitize=${TICKLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -g)
+  add_compile_options(${TICKLE_SAN_FLAGS})
+  add_link_options(${TICKLE_SAN_FLAGS})
+endif()
+
+# Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
+function(tickle_add_subdirs dir)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+    return()
+  endif()
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# tickle_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+# A shared library (so registration statics always link in) whose headers are included from the project root ("engine/core/world.h").
+function(tickle_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${TICKLE_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tickle_test(NAME SOURCES t.cpp DEPS lib ... [LABELS threaded])
+# A GoogleTest program; each TEST becomes a CTest test carrying LABELS. Tests labelled
+# "threaded" also run under ThreadSanitizer.
+function(tickle_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TICKLE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    TICKLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TICKLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels unit ${ARG_LABELS})
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tickle_bench(NAME SOURCES b.cpp DEPS lib ...)
+function(tickle_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TICKLE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+  target_compile_definitions(${name} PRIVATE TICKLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()

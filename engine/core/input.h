@@ -1,0 +1,48 @@
+// The single pointer (mouse or first touch): went down, held, went up this frame, and position in
+// screen pixels with the origin at the bottom left. Fed by the window or by scenario scripts
+// before each frame; read by game code during the frame.
+#pragma once
+
+#include "engine/core/math.h"
+
+namespace tickle {
+
+class PointerInput {
+ public:
+  bool GetMouseButtonDown() const { return down_; }
+  bool GetMouseButton() const { return held_; }
+  bool GetMouseButtonUp() const { return up_; }
+  Vector3 mousePosition() const { return {position_.x, position_.y, 0}; }
+  /// Only the first pointer counts while multi-touch is off (the game switches it off).
+  bool multiTouchEnabled() const { return multiTouch_; }
+  void SetMultiTouchEnabled(bool on) { multiTouch_ = on; }
+
+  // ---- Feeding (window backend, scripts). Each call describes the next frame. ----
+  void Press(Vector2 pos) {
+    position_ = pos;
+    if (!held_) pendingDown_ = true;
+    pendingHeld_ = true;
+  }
+  void Move(Vector2 pos) { position_ = pos; }
+  void Release(Vector2 pos) {
+    position_ = pos;
+    if (pendingHeld_ || held_) pendingUp_ = true;
+    pendingHeld_ = false;
+  }
+  /// Called by the world at the start of each frame: pending edges become this frame's state.
+  void BeginFrame() {
+    down_ = pendingDown_;
+    up_ = pendingUp_;
+    held_ = pendingHeld_ || (down_ && up_);
+    if (up_ && !pendingHeld_) held_ = false;
+    pendingDown_ = pendingUp_ = false;
+  }
+
+ private:
+  Vector2 position_{};
+  bool down_ = false, held_ = false, up_ = false;
+  bool pendingDown_ = false, pendingHeld_ = false, pendingUp_ = false;
+  bool multiTouch_ = true;
+};
+
+}  // namespace tickle
