@@ -3,6 +3,9 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Libraries that only register components are linked for their static initializers: keep them
+# even though no symbol of theirs is referenced.
+add_link_options(LINKER:--no-as-needed)
 
 set(TICKLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(TICKLE_SANITIZE)
@@ -38,7 +41,7 @@ endfunction()
 
 # tickle_test(NAME SOURCES t.cpp DEPS lib ... [LABELS threaded])
 # A GoogleTest program; each TEST becomes a CTest test carrying LABELS. Tests labelled
-# "threaded" also run under ThreadSanitizer.
+# "threaded" (instead of "unit") also run under ThreadSanitizer.
 function(tickle_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -46,7 +49,11 @@ function(tickle_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     TICKLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TICKLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(labels unit ${ARG_LABELS})
+  # One label per program: gtest_discover_tests cannot pass a list through its properties.
+  set(labels unit)
+  if(ARG_LABELS)
+    set(labels ${ARG_LABELS})
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
 endfunction()
 

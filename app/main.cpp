@@ -1,0 +1,105 @@
+// tickle: the game. Without a command it opens the window (once the renderer exists); the
+// headless commands drive the same world from scripts.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/app_context.h"
+#include "app/scenario.h"
+#include "app/trace_writer.h"
+#include "engine/core/log.h"
+
+namespace {
+
+struct Common {
+  std::string assets;
+  std::string dataDir;
+  uint32_t seed = 1;
+};
+
+void AddCommon(CLI::App& cmd, Common& c) {
+  cmd.add_option("--assets", c.assets, "Assets folder (default: the game's own)");
+  cmd.add_option("--data-dir", c.dataDir, "Data folder for preferences (default: a fresh temporary one)");
+  cmd.add_option("--seed", c.seed, "Seed of the random generator")->capture_default_str();
+}
+
+int RunScript(const Common& c, const std::string& scriptName, const std::string& text,
+              const std::string& tracePath) {
+  std::FILE* out = stdout;
+  if (!tracePath.empty() && tracePath != "-") {
+    out = std::fopen(tracePath.c_str(), "w");
+    if (!out) {
+      std::fprintf(stderr, "tickle: cannot write the trace file \"%s\"\n", tracePath.c_str());
+      return 1;
+    }
+  }
+  int status = 0;
+  {
+    tickle::AppOptions options;
+    options.assets = c.assets;
+    options.dataDir = c.dataDir;
+    options.temporaryDataDir = c.dataDir.empty();
+    options.seed = c.seed;
+    options.headless = true;
+    tickle::AppContext app(options);
+    tickle::TraceWriter trace(out, app.world());
+    tickle::ScenarioRunner runner(app, scriptName);
+    status = runner.Run(text);
+    if (status != 0) std::fprintf(stderr, "%s\n", runner.error().c_str());
+    app.Quit();
+  }
+  if (out != stdout) std::fclose(out);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Tickle the Ogre"};
+  cli.require_subcommand(0, 1);
+  bool hasWindow = false;
+  bool headless = false;
+  Common top;
+  cli.add_flag("--has-window", hasWindow, "Exit 0 if this build can open a window here");
+  cli.add_flag("--headless", headless, "Never open a window (run the headless demo)");
+  AddCommon(cli, top);
+
+  Common simOpts;
+  std::string script, tracePath = "-";
+  CLI::App* sim = cli.add_subcommand("sim", "Run a scenario script and write its trace");
+  sim->add_option("SCRIPT", script, "Scenario script")->required();
+  sim->add_option("--trace", tracePath, "Trace file, - for standard output")->capture_default_str();
+  AddCommon(*sim, simOpts);
+
+  Common demoOpts;
+  CLI::App* demo = cli.add_subcommand("demo", "Load level 1 headless and print what happens");
+  AddCommon(*demo, demoOpts);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+
+  if (hasWindow) return 1;  // no window backend in this build yet
+
+  if (*sim) {
+    std::ifstream in(script);
+    if (!in) {
+      std::fprintf(stderr, "tickle: cannot read the script \"%s\"\n", script.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return RunScript(simOpts, script, text.str(), tracePath);
+  }
+  if (*demo || headless || true) {
+    Common& opts = *demo ? demoOpts : top;
+    std::fprintf(stderr, "tickle: headless demo: level 1 for 20 s of game time\n");
+    return RunScript(opts, "demo", "start\nload 1\nwait 20\n", "-");
+  }
+  return 0;
+}

@@ -1,0 +1,192 @@
+#include "app/scenario.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "app/app_context.h"
+#include "engine/io/preferences.h"
+#include "engine/render/screen.h"
+#include "game/core/game_controller.h"
+#include "game/level/level.h"
+#include "game/ui/ui_controller.h"
+
+namespace tickle {
+
+namespace {
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(AppContext& app, std::string scriptName)
+    : app_(app), scriptName_(std::move(scriptName)) {}
+
+int ScenarioRunner::Run(const std::string& text) {
+  std::istringstream in(text);
+  std::string raw;
+  line_ = 0;
+  while (!quit_ && std::getline(in, raw)) {
+    ++line_;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    auto words = SplitWords(raw);
+    if (words.empty()) continue;
+    if (!RunLine(words)) return 2;
+  }
+  return 0;
+}
+
+bool ScenarioRunner::Fail(const std::string& message) {
+  error_ = scriptName_ + ":" + std::to_string(line_) + ": " + message;
+  return false;
+}
+
+bool ScenarioRunner::ParseFloat(const std::string& word, float& out) {
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    return Fail("bad number \"" + word + "\"");
+  out = float(v);
+  return true;
+}
+
+bool ScenarioRunner::ParseInt(const std::string& word, int& out) {
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return Fail("bad whole number \"" + word + "\"");
+  out = int(v);
+  return true;
+}
+
+bool ScenarioRunner::EnsureStarted() {
+  if (app_.started()) return true;
+  if (!app_.Start()) return Fail("the play scene \"Scenes/Play\" did not load");
+  app_.world().Frame();  // the scene's first frame: its start-up flow runs
+  return true;
+}
+
+void ScenarioRunner::Frames(double seconds) { app_.world().RunFor(seconds); }
+
+template <class F>
+bool ScenarioRunner::RunUntil(F done, double seconds) {
+  const int64_t frames = int64_t(seconds * 60.0 + 0.5);
+  for (int64_t i = 0; i < frames; ++i) {
+    if (done()) return true;
+    app_.world().Frame();
+  }
+  return done();
+}
+
+bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
+  const std::string& cmd = w[0];
+  auto expect = [&](size_t n) {
+    if (w.size() != n) return Fail("\"" + cmd + "\" takes " + std::to_string(n - 1) + " argument(s)");
+    return true;
+  };
+  World& world = app_.world();
+
+  if (cmd == "screen") {
+    if (!expect(3)) return false;
+    if (app_.started()) return Fail("\"screen\" must come before \"start\"");
+    int width = 0, height = 0;
+    if (!ParseInt(w[1], width) || !ParseInt(w[2], height)) return false;
+    if (width < 1 || height < 1) return Fail("screen size must be positive");
+    Screen::SetResolution(width, height);
+    return true;
+  }
+  if (cmd == "prefs") {
+    if (w.size() != 5 || w[1] != "set") return Fail("usage: prefs set KEY int|float|string VALUE");
+    if (app_.started()) return Fail("\"prefs set\" must come before \"start\"");
+    Preferences& prefs = Preferences::Main();
+    if (w[3] == "int") {
+      int v = 0;
+      if (!ParseInt(w[4], v)) return false;
+      prefs.SetInt(w[2], v);
+    } else if (w[3] == "float") {
+      float v = 0;
+      if (!ParseFloat(w[4], v)) return false;
+      prefs.SetFloat(w[2], v);
+    } else if (w[3] == "string") {
+      prefs.SetString(w[2], w[4]);
+    } else {
+      return Fail("unknown preference type \"" + w[3] + "\" (int, float or string)");
+    }
+    return true;
+  }
+  if (cmd == "start") {
+    if (!expect(1)) return false;
+    return EnsureStarted();
+  }
+  if (cmd == "load") {
+    if (!expect(2)) return false;
+    int n = 0;
+    if (!ParseInt(w[1], n) || !EnsureStarted()) return false;
+    GameController* gc = GameController::instance;
+    if (!gc) return Fail("the play scene has no GameController");
+    UIController* ui = UIController::instance;
+    if (ui && ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
+    gc->LoadLevel(n);
+    return true;
+  }
+  if (cmd == "wait") {
+    if (!expect(2)) return false;
+    float s = 0;
+    if (!ParseFloat(w[1], s)) return false;
+    if (s < 0) return Fail("wait needs a time of 0 or more");
+    Frames(s);
+    return true;
+  }
+  if (cmd == "press" || cmd == "move" || cmd == "release") {
+    if (!expect(3)) return false;
+    float x = 0, y = 0;
+    if (!ParseFloat(w[1], x) || !ParseFloat(w[2], y)) return false;
+    if (cmd == "press") world.input().Press({x, y});
+    if (cmd == "move") world.input().Move({x, y});
+    if (cmd == "release") world.input().Release({x, y});
+    world.Frame();
+    return true;
+  }
+  if (cmd == "until") {
+    if (!expect(3)) return false;
+    float s = 0;
+    if (!ParseFloat(w[2], s)) return false;
+    const std::string& what = w[1];
+    auto level = [] {
+      GameController* gc = GameController::instance;
+      return gc ? gc->currentLevel.get() : nullptr;
+    };
+    bool ok = false;
+    if (what == "win") {
+      ok = RunUntil([&] { Level* l = level(); return l && l->isWin; }, s);
+    } else if (what == "lose") {
+      ok = RunUntil([&] { Level* l = level(); return l && l->isLose; }, s);
+    } else if (what == "popup") {
+      ok = RunUntil([] { return UIController::instance && UIController::instance->IsPopupOpen(); }, s);
+    } else {
+      return Fail("until needs win, lose or popup, not \"" + what + "\"");
+    }
+    if (!ok) return Fail("until " + what + ": not reached within " + w[2] + " s");
+    return true;
+  }
+  if (cmd == "pause" || cmd == "resume") {
+    if (!expect(1)) return false;
+    world.SetPaused(cmd == "pause");
+    return true;
+  }
+  if (cmd == "quit") {
+    if (!expect(1)) return false;
+    quit_ = true;
+    return true;
+  }
+  return Fail("unknown command \"" + cmd + "\"");
+}
+
+}  // namespace tickle

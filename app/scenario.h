@@ -1,0 +1,41 @@
+// Scenario scripts: one command per line, run against an AppContext. A script error prints
+// "SCRIPT:LINE: message" and ends the run (exit status 2); nothing after it runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace tickle {
+
+class AppContext;
+
+class ScenarioRunner {
+ public:
+  ScenarioRunner(AppContext& app, std::string scriptName);
+
+  /// Runs every line of `text`. Returns 0, or 2 after printing the first script error.
+  int Run(const std::string& text);
+  /// The error of the failed line ("SCRIPT:LINE: message"), empty when none.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool RunLine(const std::vector<std::string>& words);
+  bool Fail(const std::string& message);
+  bool EnsureStarted();
+  bool ParseFloat(const std::string& word, float& out);
+  bool ParseInt(const std::string& word, int& out);
+  void Frames(double seconds);
+  /// Runs frames until `done()` or `seconds` pass; false on timeout.
+  template <class F>
+  bool RunUntil(F done, double seconds);
+
+  AppContext& app_;
+  std::string scriptName_;
+  int line_ = 0;
+  std::string error_;
+  bool quit_ = false;
+};
+
+}  // namespace tickle

@@ -1,0 +1,2 @@
+// Renderer: data only; the material it owns carries its colour.
+#include "engine/render/renderer.h"

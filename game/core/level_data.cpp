@@ -1,0 +1,22 @@
+#include "game/core/level_data.h"
+
+#include "engine/io/preferences.h"
+#include "game/core/section_settings.h"
+
+namespace tickle {
+
+std::string LevelData::Key() const { return SectionSettings::LevelStatusKey + std::to_string(id); }
+
+LevelState LevelData::State() {
+  if (state_ == LevelState::Null) {
+    state_ = LevelState(Preferences::Main().GetInt(Key(), int(LevelState::Lock)));
+  }
+  return state_;
+}
+
+void LevelData::SetState(LevelState state) {
+  state_ = state;
+  Preferences::Main().SetInt(Key(), int(state));
+}
+
+}  // namespace tickle

@@ -1,0 +1,73 @@
+// The UI root and the screens the level flow talks to. For now these are the least versions
+// that do what the game flow relies on and show in the trace (screen open/close); the full
+// screens (menu, level list, HUD slots, popups with their buttons) replace them.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace tickle {
+
+class GameObject;
+class Text;
+class Transform;
+
+/// Writes a "screen" trace record.
+void TraceScreen(const std::string& name, bool open);
+
+class GamePlay : public Component {
+ public:
+  Ref<Text> levelName;
+  Ref<Transform> collectItemParent;
+
+  /// Shows the HUD over a running level: the UI state becomes Play.
+  void OnOpen();
+  void OnClose();
+};
+
+class WinPopup : public Component {
+ public:
+  /// Records the progress of the won level (GameController::NextLevelData) and opens.
+  void OnOpen();
+  void OnClose();
+  bool isOpen = false;
+};
+
+class LosePopup : public Component {
+ public:
+  void OnOpen();
+  void OnClose();
+  bool isOpen = false;
+};
+
+class UIController : public Component {
+ public:
+  enum class State { None = 0, Play = 1 };
+  static inline UIController* instance = nullptr;
+
+  State currentState = State::None;
+  Ref<GameObject> hintObj;
+  Ref<GameObject> skipObj;
+  Ref<GameObject> layoutGroup;
+  Ref<GamePlay> gamePlay;
+  Ref<WinPopup> winPopup;
+  Ref<LosePopup> losePopup;
+
+  void Awake() override;
+  /// Chooses the first screen: straight into the current level on the very first launch, the
+  /// main menu otherwise.
+  void Start() override;
+  void OnDestroy() override;
+
+  bool IsPopupOpen() const;
+};
+
+/// The win particle effect.
+class EffectComplete : public Component {
+ public:
+  void PlayEffect();
+};
+
+}  // namespace tickle

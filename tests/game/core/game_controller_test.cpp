@@ -1,0 +1,162 @@
+// The game controller: level loading, progress records, outcomes and screen adaptation.
+#include "tests/game/core/game_fixture.h"
+
+#include "engine/render/camera.h"
+#include "engine/ui/canvas_scaler.h"
+#include "game/core/section_settings.h"
+
+namespace tickle::test {
+namespace {
+
+using GameController_ = GameFixture;
+
+TEST_F(GameController_, LevelNumbersAreClampedIntoOneToFifty) {
+  StartGame();  // first launch: level 1 loads by itself
+  const std::pair<int, int> cases[] = {{0, 1}, {-3, 1}, {51, 50}, {3, 3}, {50, 50}};
+  for (auto [asked, loaded] : cases) {
+    gc().LoadLevel(asked);
+    EXPECT_EQ(gc().currentLevelID, loaded) << "asked " << asked;
+    ASSERT_TRUE(gc().currentLevel);
+    EXPECT_EQ(gc().currentLevelRoot->transform()->parent(), gc().levelParent.get());
+  }
+  EXPECT_EQ(gc().levelParent->childCount(), 1);  // the old level is always gone first
+}
+
+TEST_F(GameController_, TutorialLevelsHideTheHintButtonAndShowTheFirstHintAfterAQuarterSecond) {
+  StartGame();
+  world->RunFor(0.5);  // the first launch's own level 1 and its hint
+  UIController* ui = UIController::instance;
+  gc().LoadLevel(2);
+  EXPECT_FALSE(ui->hintObj->activeSelf());
+  int hintsBefore = Count("hint");
+  world->RunFor(0.2);
+  EXPECT_EQ(Count("hint"), hintsBefore);
+  world->RunFor(0.1);
+  EXPECT_EQ(Count("hint"), hintsBefore + 1);
+
+  gc().LoadLevel(3);
+  EXPECT_TRUE(ui->hintObj->activeSelf());
+  world->RunFor(0.5);
+  EXPECT_EQ(Count("hint"), hintsBefore + 1);
+  EXPECT_TRUE(ui->skipObj->activeSelf());
+  EXPECT_EQ(Count("analytics", "name", "LevelLoaded_03"), 1);
+}
+
+TEST_F(GameController_, FirstLaunchAndWinningRecordsProgressOnlyForTheFurthestLevel) {
+  StartGame();
+  EXPECT_EQ(gc().levels[0].State(), LevelState::Unlock);
+  EXPECT_EQ(gc().levels[1].State(), LevelState::Lock);
+  EXPECT_EQ(SectionSettings::LastLevel(), 1);
+  EXPECT_EQ(SectionSettings::CurrentLevel(), 1);
+  EXPECT_FALSE(SectionSettings::FirstOpen());
+
+  gc().LoadLevel(1);
+  gc().DoWin();
+  world->RunFor(1.6);  // the level calls back after 1.5 s: the win popup records progress
+  EXPECT_EQ(gc().levels[0].State(), LevelState::Pass);
+  EXPECT_EQ(gc().levels[1].State(), LevelState::Unlock);
+  EXPECT_EQ(SectionSettings::LastLevel(), 2);
+  EXPECT_EQ(SectionSettings::CurrentLevel(), 2);
+  EXPECT_EQ(Count("screen", "name", "WinPopup"), 1);
+
+  gc().LoadLevel(1);  // replaying an earlier level changes no state
+  gc().DoWin();
+  world->RunFor(1.6);
+  EXPECT_EQ(SectionSettings::LastLevel(), 2);
+  EXPECT_EQ(SectionSettings::CurrentLevel(), 2);
+  EXPECT_EQ(gc().levels[2].State(), LevelState::Lock);
+}
+
+TEST_F(GameController_, WinningTheLastLevelKeepsItAtFifty) {
+  Preferences::Main().SetInt("LastLevelKey", 50);
+  Preferences::Main().SetInt("CurrentLevelKey", 50);
+  Preferences::Main().SetInt("FirstOpenKey", 0);
+  StartGame();
+  gc().LoadLevel(50);
+  gc().DoWin();
+  world->RunFor(1.6);
+  EXPECT_EQ(gc().levels[49].State(), LevelState::Pass);
+  EXPECT_EQ(SectionSettings::LastLevel(), 50);
+  EXPECT_EQ(gc().currentLevelID, 50);
+}
+
+TEST_F(GameController_, InterstitialIsAskedAfterOutcomesAboveLevelThree) {
+  StartGame();
+  struct Case {
+    int level;
+    bool win;
+    int requests;
+  };
+  const Case cases[] = {{3, true, 1}, {3, false, 0}, {4, false, 1}};
+  for (const Case& k : cases) {
+    int before = Count("ad");
+    gc().LoadLevel(k.level);
+    if (k.win) gc().DoWin(); else gc().DoLose(false);
+    world->RunFor(1.6);
+    EXPECT_EQ(Count("ad") - before, k.requests) << "level " << k.level << (k.win ? " win" : " lose");
+  }
+}
+
+TEST_F(GameController_, OutcomesAreDecidedOnlyOnce) {
+  StartGame();
+  gc().LoadLevel(3);
+  gc().DoWin();
+  gc().DoWin();
+  gc().DoLose(true);
+  world->RunFor(2);
+  EXPECT_EQ(Count("outcome"), 1);
+  EXPECT_EQ(gc().currentState, GameController::State::Menu);
+  gc().DestroyLevel();
+  gc().DoLose(false);  // no level: nothing
+  EXPECT_EQ(Count("outcome"), 1);
+}
+
+TEST_F(GameController_, AMissingTemplateAbandonsTheLoadAfterRemovingTheOldLevel) {
+  StartGame();
+  gc().LoadLevel(3);
+  LogCapture log;
+  gc().LoadLevel(7);
+  EXPECT_FALSE(gc().currentLevel);
+  EXPECT_EQ(gc().levelParent->childCount(), 0);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Levels/Level_7.json"));
+  WriteFile("Levels/Level_8.json", R"({"format_version": 1, "root": {"name": "NoLevel"}})");
+  gc().LoadLevel(8);
+  EXPECT_FALSE(gc().currentLevel);
+  EXPECT_EQ(gc().levelParent->childCount(), 0);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "has no Level component"));
+}
+
+TEST_F(GameController_, NarrowScreensGetTheNarrowLayoutAndMatchFactors) {
+  struct Case {
+    int width, height;
+    float match;
+    float layoutDy, slotsDy;
+  };
+  const Case cases[] = {
+      {1080, 2340, 0.0f, 50, -30},  // 0.46
+      {1080, 1920, 0.5f, 0, 0},     // 0.56
+      {1000, 2000, 0.5f, 0, 0},     // 0.50
+      {1500, 2000, 1.0f, 0, 0},     // 0.75
+  };
+  for (const Case& k : cases) {
+    TearDown();
+    SetUp();
+    Screen::SetResolution(k.width, k.height);
+    StartGame();
+    UIController* ui = UIController::instance;
+    EXPECT_FLOAT_EQ(gc().canvasScaler->matchWidthOrHeight(), k.match) << k.width << "x" << k.height;
+    EXPECT_FLOAT_EQ(ui->layoutGroup->transform()->localPosition().y, k.layoutDy);
+    EXPECT_FLOAT_EQ(ui->gamePlay->collectItemParent->localPosition().y, k.slotsDy);
+  }
+}
+
+TEST(GameControllerRound, ExactHalvesGoToTheEvenNeighbour) {
+  EXPECT_FLOAT_EQ(GameController::Round(0.125f, 2), 0.12f);
+  EXPECT_FLOAT_EQ(GameController::Round(0.375f, 2), 0.38f);
+  EXPECT_FLOAT_EQ(GameController::Round(2.5f, 0), 2.0f);
+  EXPECT_FLOAT_EQ(GameController::Round(-2.5f, 0), -2.0f);
+  EXPECT_FLOAT_EQ(GameController::Round(9.0f / 16.0f, 2), 0.56f);
+}
+
+}  // namespace
+}  // namespace tickle::test
