@@ -23,5 +23,6 @@ ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure
 
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
   echo "== level checks"
-  build/release/app/tickle verify
+  levels=$(ls assets/Levels/Level_*.json | sed 's/.*Level_\([0-9]*\)\.json/\1/' | sort -n | paste -sd, -)
+  build/release/app/tickle verify "$levels" --jobs "$jobs"
 fi

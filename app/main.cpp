@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/scenario.h"
 #include "app/trace_writer.h"
+#include "app/verify.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -74,6 +75,14 @@ int main(int argc, char** argv) {
   sim->add_option("--trace", tracePath, "Trace file, - for standard output")->capture_default_str();
   AddCommon(*sim, simOpts);
 
+  Common verifyOpts;
+  std::string levelList = "1-50";
+  int jobs = 1;
+  CLI::App* verify = cli.add_subcommand("verify", "Check that every level is a puzzle its hints solve");
+  verify->add_option("LEVELS", levelList, "Levels, like 1-10,12")->capture_default_str();
+  verify->add_option("--jobs", jobs, "Levels checked at once")->check(CLI::Range(1, 64));
+  AddCommon(*verify, verifyOpts);
+
   Common demoOpts;
   CLI::App* demo = cli.add_subcommand("demo", "Load level 1 headless and print what happens");
   AddCommon(*demo, demoOpts);
@@ -95,6 +104,15 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     return RunScript(simOpts, script, text.str(), tracePath);
+  }
+  if (*verify) {
+    std::vector<int> levels;
+    std::string error;
+    if (!tickle::ParseLevelList(levelList, levels, error)) {
+      std::fprintf(stderr, "tickle verify: %s\n", error.c_str());
+      return 2;
+    }
+    return tickle::RunVerify(levels, jobs, verifyOpts.assets, verifyOpts.dataDir);
   }
   if (*demo || headless || true) {
     Common& opts = *demo ? demoOpts : top;

@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "app/app_context.h"
+#include "app/level_driver.h"
 #include "engine/io/preferences.h"
 #include "engine/render/screen.h"
 #include "game/core/game_controller.h"
+#include "game/level/cell.h"
 #include "game/level/level.h"
 #include "game/ui/ui_controller.h"
 
@@ -152,6 +154,17 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     if (cmd == "move") world.input().Move({x, y});
     if (cmd == "release") world.input().Release({x, y});
     world.Frame();
+    return true;
+  }
+  if (cmd == "drag") {
+    if (!expect(3)) return false;
+    int a = 0, b = 0;
+    if (!ParseInt(w[1], a) || !ParseInt(w[2], b)) return false;
+    if (!LoadedLevel()) return Fail("drag: no level is loaded");
+    Cell* from = BoardCell(a);
+    Cell* to = BoardCell(b);
+    if (!from || !to) return Fail("drag: the board has no cell " + std::to_string(from ? b : a));
+    if (!DragCell(world, *from, *to)) return Fail("drag: there is no main camera");
     return true;
   }
   if (cmd == "until") {

@@ -1,6 +1,8 @@
 // Reading field values from JSON for the template compiler: every kind's checks and the one
 // error line each wrong value gets, with the path of the field it sits in.
 #include <cmath>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "engine/io/compile_state.h"
@@ -161,11 +163,32 @@ bool FieldContext::ReadEnum(const Json& j, std::type_index type, int64_t& out) {
   if (!e) return Error("enum type " + DemangledName(type) + " is not registered"), false;
   std::string names;
   for (auto& [n, v] : e->values()) names += (names.empty() ? "" : ", ") + n;
-  if (!j.is_string()) return Error(Expected(("one of " + names).c_str(), j)), false;
-  const std::string& s = j.get_ref<const std::string&>();
-  const int64_t* v = e->Find(s);
-  if (!v) return Error("\"" + s + "\" is not a " + e->name() + " (" + names + ")"), false;
-  out = *v;
+  // Flag enums (rigidbody constraints) combine names: "FreezeRotation|FreezePositionZ" or a
+  // list of names; the values are or-ed together.
+  std::vector<std::string> parts;
+  if (j.is_array() && !j.empty()) {
+    for (const Json& item : j) {
+      if (!item.is_string()) return Error(Expected(("names of " + names).c_str(), item)), false;
+      parts.push_back(item.get<std::string>());
+    }
+  } else if (j.is_string()) {
+    const std::string& s = j.get_ref<const std::string&>();
+    size_t start = 0;
+    for (size_t bar = s.find('|'); ; bar = s.find('|', start)) {
+      parts.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+  } else {
+    return Error(Expected(("one of " + names).c_str(), j)), false;
+  }
+  int64_t value = 0;
+  for (const std::string& part : parts) {
+    const int64_t* v = e->Find(part);
+    if (!v) return Error("\"" + part + "\" is not a " + e->name() + " (" + names + ")"), false;
+    value = parts.size() == 1 ? *v : (value | *v);
+  }
+  out = value;
   return true;
 }
 

@@ -136,7 +136,7 @@ template <class Self>
 Self& TweenApi<Self>::SetDelay(float seconds, bool asPrependedIntervalIfSequence) {
   TweenCore* c = core();
   if (!c || c->creationLocked) return self();
-  if (seconds < 0) seconds = 0;
+  if (!(seconds > 0)) seconds = 0;  // negative or NaN: no delay
   if (c->kind == TweenCore::Kind::Sequence && asPrependedIntervalIfSequence) {
     Sequence(id_).PrependInterval(seconds);
     return self();
@@ -211,7 +211,8 @@ Self& TweenApi<Self>::SetUpdate(UpdateType type, bool independent) {
 
 template <class Self>
 Self& TweenApi<Self>::SetTimeScale(float scale) {
-  if (TweenCore* c = core()) c->timeScale = scale;
+  if (TweenCore* c = core())
+    if (scale >= 0) c->timeScale = scale;
   return self();
 }
 

@@ -102,7 +102,7 @@ class TweenApi {
   /// `independent` true: runs on unscaled time (keeps going while the world's timeScale is 0).
   Self& SetUpdate(bool independent);
   Self& SetUpdate(UpdateType type, bool independent = false);
-  /// Speed factor of this tween alone (1 = normal).
+  /// Speed factor of this tween alone (1 = normal); negative values are ignored.
   Self& SetTimeScale(float scale);
   /// Before start, tweeners only: jumps to the given end value now and tweens back to the
   /// current value. `relative`: the given value is an offset from the current one.

@@ -15,6 +15,8 @@ void SoundManager::TraceClip(const std::string& clip, const std::string& channel
   Trace::Emit("sound", {{"clip", clip}, {"channel", channel}});
 }
 
+void SoundManager::PlaySfx(const std::string& clip) { TraceClip(clip, "effect"); }
+
 void SoundManager::ControlBGM() { TraceClip("bgm_win", "music"); }
 
 void SoundManager::PlayRandomDialogWin() {

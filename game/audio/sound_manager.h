@@ -23,6 +23,9 @@ class SoundManager : public Component {
 
   /// Writes a "sound" record for a clip started on `channel` ("effect", "music", "level").
   static void TraceClip(const std::string& clip, const std::string& channel);
+  /// Plays one of the game's effect clips by its name in the sound manager ("tapToCell",
+  /// "collectItem", "attackTroll", "switchTrapCollision", ...). Safe without a manager.
+  static void PlaySfx(const std::string& clip);
   void ControlBGM();
   void PlayRandomDialogWin();
   void PlayHintButton() { TraceClip(hintButton, "effect"); }

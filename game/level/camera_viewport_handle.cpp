@@ -1,21 +1,57 @@
 #include "game/level/camera_viewport_handle.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/io/registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/tween/dotween.h"
+#include "engine/tween/shortcuts.h"
+#include "game/level/camera_fit.h"
 
 namespace tickle {
 
-TICKLE_COMPONENT(CameraViewportHandle) {}
+TICKLE_COMPONENT(CameraViewportHandle) {
+  r.Field("mainCamera", &CameraViewportHandle::mainCamera);
+  r.Field("_cameraFit", &CameraViewportHandle::_cameraFit);
+}
 
 void CameraViewportHandle::Awake() {
   instance = this;
-  originalPosition_ = transform()->localPosition();
-  originalRotation_ = transform()->localRotation();
+  if (!mainCamera) mainCamera = gameObject()->GetComponentInChildren<Camera>(true);
+  scaleheight = float(Screen::width()) / float(Screen::height()) * 2;
+  if (scaleheight < 1) {
+    if (CameraFit* fit = _cameraFit.get()) fit->ChangeViewForCamera();
+  }
+  if (Camera* camera = mainCamera.get()) originalFieldOfView = camera->fieldOfView();
+  originalPos = transform()->position();
+}
+
+void CameraViewportHandle::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void CameraViewportHandle::ZoomAndMove(Vector3 target) {
+  DOMove(transform(), {target.x, target.y, kZoomZ}, kZoomSeconds).SetEase(Ease::Linear);
+  Camera* camera = mainCamera.get();
+  if (!camera) return;
+  Ref<Camera> cam(camera);
+  // Targeted at the camera itself, as a field-of-view shortcut is: killing the camera's
+  // transform tweens leaves it running.
+  DOTween::To([cam] { return cam ? cam->fieldOfView() : 0.0f; },
+              [cam](float v) {
+                if (Camera* c = cam.get()) c->SetFieldOfView(v);
+              },
+              originalFieldOfView * kZoomFieldOfView, kZoomSeconds)
+      .SetEase(Ease::Linear)
+      .SetTarget(camera);
 }
 
 void CameraViewportHandle::ResetToOriginal() {
-  transform()->SetLocalPosition(originalPosition_);
-  transform()->SetLocalRotation(originalRotation_);
+  Camera* camera = mainCamera.get();
+  if (camera) DOKill(camera->transform());
+  transform()->SetPosition(originalPos);
+  if (camera) camera->SetFieldOfView(originalFieldOfView);
 }
 
 }  // namespace tickle

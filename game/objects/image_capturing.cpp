@@ -1,20 +1,72 @@
+// The capture routine. It waits for the end of the frame so the picture shows the frame the
+// player saw, renders one extra frame of the capture camera and reads it back once.
 #include "game/objects/image_capturing.h"
 
-#include "engine/core/log.h"
+#include <cmath>
+
 #include "engine/io/registry.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/share_sheet.h"
+#include "engine/render/camera.h"
+#include "engine/render/png_writer.h"
 #include "engine/render/screen.h"
 
 namespace tickle {
 
-TICKLE_COMPONENT(ImageCapturing) {}
+TICKLE_COMPONENT(ImageCapturing) {
+  r.Field("captureCamera", &ImageCapturing::captureCamera);
+}
 
-void ImageCapturing::Capture(const Rect& rect) {
-  Log::Info("[capture] capture requested for " + std::to_string(int(rect.width)) + "x" +
-            std::to_string(int(rect.height)));
+namespace {
+// The depth-bits value the off-screen target is created with.
+constexpr int kRenderTextureDepth = 300;
+}  // namespace
+
+void ImageCapturing::Awake() {
+  renderTexture =
+      std::make_unique<RenderTexture>(Screen::width(), Screen::height(), kRenderTextureDepth);
+}
+
+void ImageCapturing::TakeLevelScreenshot(Rect rect) {
+  StartRoutine(IETakeScreenshot(rect));
 }
 
 void ImageCapturing::CaptureWholeScreen() {
-  Capture(Rect(0, 0, float(Screen::width()), float(Screen::height())));
+  TakeLevelScreenshot(Rect(0, 0, float(Screen::width()), float(Screen::height())));
+}
+
+std::filesystem::path ImageCapturing::SharedFilePath() {
+  return AppPaths::TemporaryCachePath() / kSharedFileName;
+}
+
+Routine ImageCapturing::IETakeScreenshot(Rect rect) {
+  co_await WaitForEndOfFrame();
+  if (rect.width < kMinimumSize || rect.height < kMinimumSize) co_return;
+
+  Camera* camera = captureCamera.get();
+  if (!camera) camera = Camera::main();
+  RenderTexture* target = renderTexture.get();
+  if (!target) co_return;  // a public field: someone may have dropped it
+  if (camera) camera->SetTargetTexture(target);
+  ScreenCapture::SetActiveTarget(target);
+  if (camera) ScreenCapture::Render(*camera, *target);
+
+  cachedTexture.reset();
+  cachedTexture = std::make_unique<RgbImage>(
+      ScreenCapture::ReadPixels(int(std::floor(rect.x)), int(std::floor(rect.y)),
+                                int(std::floor(rect.width)), int(std::floor(rect.height))));
+  if (AppPaths::CreateTemporaryCachePath()) WritePng(*cachedTexture, SharedFilePath());
+  cachedTexture.reset();
+
+  ShareSheet sheet;
+  sheet.AddFile(SharedFilePath().string());
+  sheet.SetSubject(kShareSubject);
+  sheet.SetText(kShareText);
+  sheet.SetTitle(kShareTitle);
+  sheet.Show();
+
+  ScreenCapture::SetActiveTarget(nullptr);
+  if (camera) camera->SetTargetTexture(nullptr);
 }
 
 }  // namespace tickle

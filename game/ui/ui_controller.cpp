@@ -34,6 +34,13 @@ void GamePlay::OnOpen() {
   TraceScreen("GamePlay", true);
 }
 
+void GamePlay::LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items) {
+  levelItems = items;
+  collectedCount = 0;
+}
+
+void GamePlay::OnItemCollected(CollectItem* /*item*/) { ++collectedCount; }
+
 void GamePlay::OnClose() {
   if (UIController* ui = UIController::instance) ui->currentState = UIController::State::None;
   TraceScreen("GamePlay", false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -17,10 +18,18 @@ class Transform;
 /// Writes a "screen" trace record.
 void TraceScreen(const std::string& name, bool open);
 
+class CollectItem;
+
 class GamePlay : public Component {
  public:
   Ref<Text> levelName;
   Ref<Transform> collectItemParent;
+  /// The item bar of the loaded level: its items and how many were collected.
+  std::vector<Ref<CollectItem>> levelItems;
+  int collectedCount = 0;
+
+  void LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items);
+  void OnItemCollected(CollectItem* item);
 
   /// Shows the HUD over a running level: the UI state becomes Play.
   void OnOpen();

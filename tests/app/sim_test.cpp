@@ -32,7 +32,9 @@ class Sim : public ::testing::Test {
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
     for (int n : {1, 2, 3})
       std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
-          << R"({"format_version": 1, "root": {"name": "L", "components": [{"type": "Level"}]}})";
+          << R"({"format_version": 1, "root": {"name": "L",
+                  "components": [{"type": "Level", "fields": {"hints": [{"ref": "h"}]}}],
+                  "children": [{"name": "Hint_0", "id": "h", "active": false, "components": [{"type": "Hint"}]}]}})";
   }
   void TearDown() override { fs::remove_all(dir_); }
 

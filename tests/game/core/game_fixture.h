@@ -36,8 +36,10 @@ struct Record {
   }
 };
 
+// The least level: a Level with one (empty) hint step.
 inline const char* kLevelTemplate = R"({"format_version": 1,
-  "root": {"name": "Level", "components": [{"type": "Level"}]}})";
+  "root": {"name": "Level", "components": [{"type": "Level", "fields": {"hints": [{"ref": "h"}]}}],
+           "children": [{"name": "Hint_0", "id": "h", "active": false, "components": [{"type": "Hint"}]}]}})";
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -41,6 +41,9 @@ TEST_F(TemplateFields, EveryKindRoundTrips) {
       {R"({"d": 0.1})", [](auto& e, auto*) { return e.d == 0.1; }},
       {R"({"s": "h\u00e9 \"x\""})", [](auto& e, auto*) { return e.s == "h\xc3\xa9 \"x\""; }},
       {R"({"mood": "Angry"})", [](auto& e, auto*) { return e.mood == Mood::Angry; }},
+      // Flag combinations (rigidbody constraints) or their values together.
+      {R"({"mood": "Calm|Angry"})", [](auto& e, auto*) { return int(e.mood) == (3 | 7); }},
+      {R"({"mood": ["Calm", "Angry"]})", [](auto& e, auto*) { return int(e.mood) == (3 | 7); }},
       {R"({"v2": [1, 2]})", [](auto& e, auto*) { return e.v2 == Vector2(1, 2); }},
       {R"({"v3": [1, 2, 3]})", [](auto& e, auto*) { return e.v3 == Vector3(1, 2, 3); }},
       {R"({"q": [0, 90, 0]})", [](auto& e, auto*) { return e.q == Quaternion::Euler(0, 90, 0); }},

@@ -1,0 +1,77 @@
+// The screenshot command: the same start-up and level load as a `load` scenario line, game time
+// on the fixed clock, then one off-screen frame.
+#include "app/screenshot_cmd.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen.h"
+#include "engine/render/sdl_render_backend.h"
+#include "engine/render/sdl_screen_capture.h"
+#include "game/core/game_controller.h"
+#include "game/core/section_settings.h"
+#include "game/ui/ui_controller.h"
+
+namespace tickle {
+
+namespace {
+int Fail(const std::string& message) {
+  Log::Error("[app] screenshot: " + message);
+  return 1;
+}
+}  // namespace
+
+int RunScreenshot(const AppOptions& options, int level, double seconds, const std::string& outPng,
+                  int width, int height) {
+  if (width < 1 || height < 1)
+    return Fail("size " + std::to_string(width) + "x" + std::to_string(height) +
+                " must be at least 1x1");
+  if (level < 1 || level > SectionSettings::TotalLevel)
+    return Fail("level " + std::to_string(level) + " is not between 1 and " +
+                std::to_string(SectionSettings::TotalLevel));
+  if (!(seconds >= 0) || !std::isfinite(seconds))
+    return Fail("time " + std::to_string(seconds) + " must be 0 or more seconds");
+  if (outPng.empty()) return Fail("no output file");
+
+  AppOptions headless = options;
+  headless.headless = true;
+  if (headless.dataDir.empty()) headless.temporaryDataDir = true;
+  AppContext app(headless);
+  Screen::SetResolution(width, height);
+  // The game's own screen captures draw for real too.
+  SdlScreenCapture::Install();
+  World& world = app.world();
+  if (!app.Start()) return Fail("the play scene \"Scenes/Play\" did not load");
+  world.Frame();  // the scene's first frame: its start-up flow runs
+
+  GameController* game = GameController::instance;
+  if (!game) return Fail("the play scene has no GameController");
+  UIController* ui = UIController::instance;
+  if (ui && ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
+  game->LoadLevel(level);
+  if (!game->currentLevel)
+    return Fail("level " + std::to_string(level) + " did not load (\"" +
+                std::string(GameController::LevelPath) + std::to_string(level) + "\")");
+  world.RunFor(seconds);
+
+  std::unique_ptr<SdlRenderBackend> target = SdlRenderBackend::CreateOffscreen(width, height);
+  if (!target) return Fail("no off-screen target");
+  RenderSystem* system = world.GetSystem<RenderSystem>();
+  std::unique_ptr<RenderSystem> passing;
+  if (!system) {
+    passing = std::make_unique<RenderSystem>(world);
+    system = passing.get();
+  }
+  system->DrawFrame(*target);
+  if (!target->SavePng(outPng)) return Fail("\"" + outPng + "\" was not written");
+  Log::Info("[app] screenshot: level " + std::to_string(level) + " at " +
+            std::to_string(seconds) + " s written to " + outPng);
+  app.Quit();
+  return 0;
+}
+
+}  // namespace tickle

@@ -1,0 +1,258 @@
+#include "app/verify.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "app/app_context.h"
+#include "app/level_driver.h"
+#include "engine/core/log.h"
+#include "engine/io/preferences.h"
+#include "game/core/game_controller.h"
+#include "game/level/cell.h"
+#include "game/level/hint.h"
+#include "game/level/item_base.h"
+#include "game/level/level.h"
+#include "game/ui/ui_controller.h"
+
+namespace tickle {
+
+namespace {
+
+constexpr double kIdleSeconds = 20.0;
+constexpr double kSolveSeconds = 60.0;
+constexpr double kStepTimeout = 30.0;
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", s);
+  return buf;
+}
+
+/// A started app with level `n` loaded; null level when it does not load.
+struct LevelRun {
+  explicit LevelRun(const std::filesystem::path& assets, const std::filesystem::path& dataDir)
+      : app(Options(assets, dataDir)) {}
+  static AppOptions Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
+    AppOptions o;
+    o.assets = assets;
+    o.dataDir = dataDir;
+    o.temporaryDataDir = dataDir.empty();
+    o.headless = true;
+    return o;
+  }
+  Level* Load(int n) {
+    // Not a first launch: the first launch would load level 1 by itself.
+    Preferences::Main().SetInt("FirstOpenKey", 0);
+    if (!app.Start()) return nullptr;
+    app.world().Frame();
+    GameController* gc = GameController::instance;
+    if (!gc) return nullptr;
+    if (UIController* ui = UIController::instance; ui && ui->gamePlay) ui->gamePlay->OnOpen();
+    gc->LoadLevel(n);
+    return LoadedLevel();
+  }
+  AppContext app;
+};
+
+bool RunUntil(World& w, double seconds, const std::function<bool()>& done) {
+  const int64_t frames = int64_t(seconds * 60.0 + 0.5);
+  for (int64_t i = 0; i < frames; ++i) {
+    if (done()) return true;
+    w.Frame();
+  }
+  return done();
+}
+
+/// The cell the character stands in (its nearest cell).
+const Cell* HeroCell(const Level& level) { return level.NearestCellToCharactor(); }
+
+std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
+  World& w = run.app.world();
+  const double start = w.timeExact();
+  Ref<Level> ref(level);
+  level->ShowHint();  // the hint tracks the progress of event steps
+  RunUntil(w, 0.5, [] { return false; });  // a player looks at the board before the first move
+  const auto& hints = level->hints;
+  for (size_t i = 0; i < hints.size(); ++i) {
+    Hint* step = hints[i].get();
+    if (!ref) return "the level went away";
+    if (!step) return "hint step " + std::to_string(i) + " is missing";
+    if (ref->isLose) return "lost during hint step " + std::to_string(i);
+    if (ItemBase* item = step->itemCollect.get()) {
+      Ref<ItemBase> wanted(item);
+      bool done = RunUntil(w, kStepTimeout, [&] {
+        return !ref || ref->isLose || ref->isWin || !wanted || wanted->Collected() ||
+               (ref->hintShowed && ref->CurrentHintStep() > int(i));
+      });
+      if (!done) return "hint step " + std::to_string(i) + ": its item or trap was not reached";
+      continue;
+    }
+    Cell* from = step->originalCell.get();
+    Cell* to = step->targetCell.get();
+    if (!from || !to) return "hint step " + std::to_string(i) + " has no cells";
+    // A player moves two cells while the character is well inside neither of them (half a
+    // cell is 2 units; the extra margin covers the frames of the press).
+    RunUntil(w, kStepTimeout, [&] {
+      if (!ref || ref->isLose || ref->isWin) return true;
+      const Cell* in = HeroCell(*ref);
+      return in != from && in != to && from->Distance() > 2.5f && to->Distance() > 2.5f;
+    });
+    if (!ref || ref->isLose) return "lost before hint step " + std::to_string(i);
+    if (ref->isWin) break;
+    if (!DragCell(w, *from, *to)) return "no main camera to drag with";
+  }
+  bool won = RunUntil(w, kSolveSeconds - (w.timeExact() - start), [&] {
+    return !ref || ref->isWin || ref->isLose;
+  });
+  if (!ref) return "the level went away";
+  if (ref->isLose) return "lost at " + Seconds(w.timeExact() - start) + " s";
+  if (!won || !ref->isWin) return "not won within " + Seconds(kSolveSeconds) + " s";
+  solvedSeconds = w.timeExact() - start;
+  return {};
+}
+
+}  // namespace
+
+bool ParseLevelList(const std::string& text, std::vector<int>& levels, std::string& error) {
+  levels.clear();
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t comma = text.find(',', pos);
+    std::string part = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    int a = 0, b = 0;
+    char dash = 0, extra = 0;
+    int n = std::sscanf(part.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
+    if (n == 1) {
+      b = a;
+    } else if (!(n == 3 && dash == '-')) {
+      error = "bad level list \"" + text + "\" (like 1-10,12)";
+      return false;
+    }
+    if (a < 1 || b < a || b > 50) {
+      error = "bad level range \"" + part + "\" (levels are 1 to 50)";
+      return false;
+    }
+    for (int l = a; l <= b; ++l) levels.push_back(l);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  return !levels.empty();
+}
+
+VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::filesystem::path& dataRoot) {
+  VerifyResult r;
+  r.level = n;
+  const std::string head = "Level " + std::to_string(n) + ": ";
+  auto dataDir = [&](const char* phase) {
+    if (dataRoot.empty()) return std::filesystem::path();
+    auto d = dataRoot / ("level-" + std::to_string(n) + "-" + phase);
+    std::error_code ec;
+    std::filesystem::remove_all(d, ec);
+    return d;
+  };
+  LogCapture quiet(true);  // the level's own log lines are not the report
+  {
+    LevelRun idle(assets, dataDir("idle"));
+    Level* level = idle.Load(n);
+    if (!level) {
+      r.line = head + "FAILED (does not load)";
+      return r;
+    }
+    Ref<Level> ref(level);
+    RunUntil(idle.app.world(), kIdleSeconds, [&] { return !ref || ref->isWin; });
+    if (ref && ref->isWin) {
+      r.line = head + "FAILED (won with no input)";
+      return r;
+    }
+  }
+  LevelRun play(assets, dataDir("solve"));
+  Level* level = play.Load(n);
+  if (!level) {
+    r.line = head + "FAILED (does not load)";
+    return r;
+  }
+  if (level->hints.empty()) {
+    r.line = head + "FAILED (no hint steps)";
+    return r;
+  }
+  double solved = 0;
+  std::string failure = Solve(play, level, solved);
+  if (!failure.empty()) {
+    r.line = head + "FAILED (" + failure + ")";
+    return r;
+  }
+  r.ok = true;
+  r.line = head + "ok (idle " + Seconds(kIdleSeconds) + " s no win; solved in " + Seconds(solved) + " s)";
+  return r;
+}
+
+int RunVerify(const std::vector<int>& levels, int jobs, const std::filesystem::path& assets,
+              const std::filesystem::path& dataRoot) {
+  std::map<int, VerifyResult> results;
+  if (jobs <= 1) {
+    for (int n : levels) results[n] = VerifyLevel(n, assets, dataRoot);
+  } else {
+    // Each level in its own process: the world and the preferences are per process.
+    std::map<pid_t, std::pair<int, int>> running;  // pid -> (level, read end)
+    size_t next = 0;
+    auto reap = [&] {
+      int status = 0;
+      pid_t pid = wait(&status);
+      if (pid <= 0) return;
+      auto [n, fd] = running[pid];
+      running.erase(pid);
+      std::string text;
+      char buf[512];
+      ssize_t got;
+      while ((got = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(got));
+      close(fd);
+      VerifyResult r;
+      r.level = n;
+      r.ok = !text.empty() && text[0] == '1';
+      r.line = text.size() > 1 ? text.substr(1) : "Level " + std::to_string(n) + ": FAILED (crashed)";
+      results[n] = r;
+    };
+    std::fflush(stdout);
+    std::fflush(stderr);
+    while (next < levels.size() || !running.empty()) {
+      if (next < levels.size() && int(running.size()) < jobs) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+          results[levels[next]] = VerifyLevel(levels[next], assets, dataRoot);
+          ++next;
+          continue;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+          close(fds[0]);
+          VerifyResult r = VerifyLevel(levels[next], assets, dataRoot);
+          std::string msg = (r.ok ? "1" : "0") + r.line;
+          ssize_t ignored = write(fds[1], msg.data(), msg.size());
+          (void)ignored;
+          close(fds[1]);
+          _exit(0);
+        }
+        close(fds[1]);
+        running[pid] = {levels[next], fds[0]};
+        ++next;
+      } else {
+        reap();
+      }
+    }
+  }
+  int passed = 0, failed = 0;
+  for (auto& [n, r] : results) {
+    std::printf("%s\n", r.line.c_str());
+    (r.ok ? passed : failed)++;
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  std::fflush(stdout);
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace tickle

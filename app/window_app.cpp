@@ -1,0 +1,230 @@
+// The window loop: SDL events become pointer input (y flipped: engine screens grow upwards), then
+// one world frame on the real clock draws through the window's renderer.
+#include "app/window_app.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/app_context.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen.h"
+#include "engine/render/sdl_render_backend.h"
+#include "engine/render/sdl_screen_capture.h"
+
+namespace tickle {
+
+namespace {
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+constexpr int kDefaultFrameRate = 60;
+
+bool RealVideoDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+// Mouse and touch to the single pointer. SDL reports window points with y down; the engine wants
+// drawable pixels with y up. A press and a release in the same frame are spread over two frames
+// so that game code sees the press held for a frame.
+class PointerFeed {
+ public:
+  PointerFeed(SDL_Window* window, PointerInput& input) : window_(window), input_(input) {}
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Press(FromPoints(float(e.button.x), float(e.button.y)));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          input_.Move(FromPoints(float(e.motion.x), float(e.motion.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          Release(FromPoints(float(e.button.x), float(e.button.y)));
+        break;
+      case SDL_FINGERDOWN:
+        if (finger_ == kNoFinger) {
+          finger_ = e.tfinger.fingerId;
+          Press(FromNormalized(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (e.tfinger.fingerId == finger_) input_.Move(FromNormalized(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (e.tfinger.fingerId == finger_) {
+          finger_ = kNoFinger;
+          Release(FromNormalized(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  /// After a frame ran: a release held back from the previous frame goes in now.
+  void FrameDone() {
+    pressedThisFrame_ = false;
+    if (heldRelease_) {
+      heldRelease_ = false;
+      input_.Release(releaseAt_);
+    }
+  }
+
+ private:
+  static constexpr SDL_FingerID kNoFinger = -1;
+
+  void Press(Vector2 p) {
+    input_.Press(p);
+    pressedThisFrame_ = true;
+  }
+  void Release(Vector2 p) {
+    if (pressedThisFrame_) {
+      heldRelease_ = true;
+      releaseAt_ = p;
+      return;
+    }
+    input_.Release(p);
+  }
+  Vector2 FromPoints(float x, float y) const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    return FromPixels(x * float(Screen::width()) / float(std::max(1, w)),
+                      y * float(Screen::height()) / float(std::max(1, h)));
+  }
+  static Vector2 FromNormalized(float x, float y) {
+    return FromPixels(x * float(Screen::width()), y * float(Screen::height()));
+  }
+  static Vector2 FromPixels(float x, float y) { return {x, float(Screen::height()) - 1 - y}; }
+
+  SDL_Window* window_;
+  PointerInput& input_;
+  SDL_FingerID finger_ = kNoFinger;
+  bool pressedThisFrame_ = false;
+  bool heldRelease_ = false;
+  Vector2 releaseAt_;
+};
+
+void FollowDrawableSize(SdlRenderBackend& backend) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(backend.renderer(), &w, &h) == 0 && w > 0 && h > 0)
+    Screen::SetResolution(w, h);
+}
+
+}  // namespace
+
+bool CanOpenWindow() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool ok = RealVideoDriver();
+  if (ok) {
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    ok = probe != nullptr;
+    if (probe) SDL_DestroyWindow(probe);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
+int RunWindow(AppContext& app) {
+  // Touches arrive as touches; the mouse events SDL derives from them are ignored below.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("[app] no window: SDL video does not start (") + SDL_GetError() + ")");
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("Tickle the Ogre", SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    Log::Error(std::string("[app] no window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return 1;
+  }
+  std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::CreateForWindow(window);
+  if (!backend) {
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return 1;
+  }
+  SdlRenderBackend* view = backend.get();
+  World& world = app.world();
+  world.SetFixedClock(false);
+  FollowDrawableSize(*view);
+  SdlScreenCapture::Install();
+  RenderSystem* renderer = world.System<RenderSystem>();
+  renderer->SetBackend(std::move(backend));
+
+  int status = 0;
+  if (!app.Start()) {
+    Log::Error("[app] the play scene \"Scenes/Play\" did not load");
+    status = 1;
+  }
+  PointerFeed pointer(window, world.input());
+  const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool running = status == 0;
+  bool paused = false;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) {
+        running = false;
+      } else if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            FollowDrawableSize(*view);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!paused) world.SetPaused(paused = true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (paused) world.SetPaused(paused = false);
+            break;
+          default:
+            break;
+        }
+      } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+        if (!paused) world.SetPaused(paused = true);
+      } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+        if (paused) world.SetPaused(paused = false);
+      } else {
+        pointer.Handle(e);
+      }
+    }
+    if (!running) break;
+    if (paused) {
+      // In the background nothing runs; game time resumes where it stopped.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+
+    const Uint64 start = SDL_GetPerformanceCounter();
+    world.Frame(double(start - last) / ticksPerSecond);
+    last = start;
+    pointer.FrameDone();
+
+    // Vsync usually paces the loop already; the sleep covers fast displays and no vsync.
+    const int fps = world.targetFrameRate() > 0 ? world.targetFrameRate() : kDefaultFrameRate;
+    const double spent = double(SDL_GetPerformanceCounter() - start) / ticksPerSecond;
+    const double left = 1.0 / fps - spent;
+    if (left > 0.001) SDL_Delay(Uint32(left * 1000.0));
+  }
+
+  app.Quit();
+  // The renderer goes before its window; the world keeps drawing into nothing if it runs on.
+  renderer->SetBackend(nullptr);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  return status;
+}
+
+}  // namespace tickle

@@ -1,0 +1,42 @@
+// SdlScreenCapture: the drawing backend of screen captures — a camera rendered into an off-screen
+// software target of the texture's size, and the screen read as a fresh off-screen frame of the
+// current world. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/object.h"
+#include "engine/render/screen_capture.h"
+
+namespace tickle {
+
+class RenderTexture;
+class SdlRenderBackend;
+class World;
+
+class SdlScreenCapture : public ScreenCaptureBackend {
+ public:
+  SdlScreenCapture();
+  ~SdlScreenCapture() override;
+
+  /// Plugs one process-wide instance into ScreenCapture (idempotent).
+  static void Install();
+
+  void Render(Camera& camera, RenderTexture& target) override;
+  RgbImage ReadPixels(const RenderTexture* source, int x, int y, int width, int height) override;
+
+ private:
+  struct Target {
+    Ref<RenderTexture> texture;
+    std::unique_ptr<SdlRenderBackend> pixels;
+  };
+  // The off-screen target for `width` x `height` kept under `key`, remade when the size changed.
+  SdlRenderBackend* TargetFor(uint64_t key, RenderTexture* texture, int width, int height);
+  void DrawWorld(World& world, Camera* camera, SdlRenderBackend& target);
+
+  std::unordered_map<uint64_t, Target> targets_;
+};
+
+}  // namespace tickle

@@ -1,0 +1,143 @@
+// The character: walking, turning at obstacles, and the contacts that decide a level.
+#include "tests/game/level/play/level_fixture.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/collision.h"
+#include "game/objects/traps.h"
+
+namespace tickle::test {
+namespace {
+
+using Charactor_ = LevelFixture;
+
+Collision Touch(GameObject* other) {
+  Collision c;
+  c.gameObject = other;
+  c.transform = other->transform();
+  return c;
+}
+
+TEST_F(Charactor_, WalksAtFourUnitsASecondFacingItsDirection) {
+  Load(1);
+  Wait(0.5);
+  Rigidbody& body = *Hero()._rigidbody;
+  EXPECT_NEAR(body.velocity().x, 4.0f * float(Hero().direction), 0.1f);
+  EXPECT_GT(Hero().transform()->localScale().x * float(Hero().direction), 0);
+  EXPECT_NEAR(Hero().transform()->position().z, 0, 1e-4);
+  EXPECT_EQ(Hero().transform()->parent(), level->board->transform());
+}
+
+TEST_F(Charactor_, AnObstacleTurnsItOnceAndNotWithinAFifthOfASecondOfAStart) {
+  Load(1);
+  GameObject* wallA = world->CreateGameObject("A");
+  GameObject* wallB = world->CreateGameObject("B");
+  wallA->SetTag("Obstacle");
+  wallB->SetTag("Obstacle");
+  Wait(0.1);
+  int dir = Hero().direction;
+  Hero().OnCollisionStay(Touch(wallA));  // under 0.2 s since the start: no turn
+  EXPECT_EQ(Hero().direction, dir);
+  Wait(0.2);
+  Hero().OnCollisionStay(Touch(wallA));
+  EXPECT_EQ(Hero().direction, -dir);
+  Hero().OnCollisionStay(Touch(wallA));  // the same obstacle again: no second turn
+  EXPECT_EQ(Hero().direction, -dir);
+  Hero().OnCollisionStay(Touch(wallB));
+  EXPECT_EQ(Hero().direction, dir);
+  GameObject* plain = world->CreateGameObject("plain");
+  Hero().OnCollisionStay(Touch(plain));  // untagged: nothing
+  EXPECT_EQ(Hero().direction, dir);
+}
+
+TEST_F(Charactor_, TheGoalWithAnItemMissingLosesByDefault) {
+  Load(3);
+  LogCapture quiet;
+  GameObject* goal = nullptr;
+  for (auto& c : level->board->cells)
+    if (Transform* t = c->transform()->Find("Ogre")) goal = t->gameObject();
+  ASSERT_NE(goal, nullptr);
+  Hero().OnCollisionEnter(Touch(goal));
+  EXPECT_TRUE(level->isLose);
+  EXPECT_EQ(Count("outcome lose"), 1);
+  EXPECT_FALSE(Hero().IsMove());
+}
+
+TEST_F(Charactor_, AnEmptyItemListWinsAtTheGoal) {
+  Load(1);
+  ASSERT_TRUE(level->collectItems.empty());
+  EXPECT_TRUE(level->CollectAllItem());
+  Transform* goal = CellAt(3).transform()->Find("Ogre");
+  ASSERT_NE(goal, nullptr);
+  Hero().OnCollisionEnter(Touch(goal->gameObject()));
+  EXPECT_TRUE(level->isWin);
+  Hero().OnCollisionEnter(Touch(goal->gameObject()));  // decided: ignored
+  EXPECT_EQ(Count("outcome win"), 1);
+}
+
+TEST_F(Charactor_, AnUnarmedTouchOfATrapKillsOnceThenLosesAfterTheChoreography) {
+  Load(5);
+  Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+  ASSERT_NE(trap, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));  // it walks into the troll
+  EXPECT_EQ(Count("event OnTrapDied"), 1);
+  EXPECT_FALSE(level->isLose);  // the trap's lose step runs first
+  ASSERT_TRUE(WaitUntil([&] { return level->isLose; }, 3));
+  Hero().OnCollisionEnter(Touch(trap->gameObject()));
+  EXPECT_EQ(Count("event OnTrapDied"), 1);
+}
+
+TEST_F(Charactor_, AnArmedTouchFightsTheTrapAndWalksOn) {
+  Load(5);
+  WaitHeroClearOf(1, 4);
+  ASSERT_TRUE(DragCell(*world, CellAt(1), CellAt(4)));
+  Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+  ASSERT_TRUE(WaitUntil([&] { return !Hero().IsMove(); }, 10));  // the fight halts it
+  EXPECT_FALSE(trap->Died());
+  ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 1.0));  // after the 0.6 s attack clip
+  EXPECT_TRUE(Hero().IsMove());
+  EXPECT_TRUE(trap->Collected());
+  EXPECT_EQ(Count("event OnTrapDied"), 0);
+  EXPECT_EQ(Count("sound attackTroll effect"), 1);
+  ASSERT_TRUE(WaitUntil([&] { return level->isWin; }, 5));
+}
+
+TEST_F(Charactor_, AnAttackItemStopsItUntilTheNextRelease) {
+  Load(3);
+  CollectItem* feather = CellAt(4).gameObject()->GetComponentInChildren<CollectItem>();
+  ASSERT_NE(feather, nullptr);
+  feather->attackItem = true;
+  WaitHeroClearOf(1, 4);
+  ASSERT_TRUE(DragCell(*world, CellAt(1), CellAt(4)));
+  ASSERT_TRUE(WaitUntil([&] { return feather->Collected(); }, 5));
+  Wait(0.5);
+  EXPECT_FALSE(Hero().IsMove());
+  Press(Centre(5));
+  Release(Centre(5));  // a release without a swap sets it walking again
+  EXPECT_TRUE(Hero().IsMove());
+}
+
+TEST_F(Charactor_, ItemsIgnoreAStandingCharacterAndAnythingElse) {
+  Load(3);
+  CollectItem* feather = CellAt(4).gameObject()->GetComponentInChildren<CollectItem>();
+  Hero().Idle(false);
+  feather->OnCollisionEnter(Touch(Hero().gameObject()));
+  EXPECT_FALSE(feather->Collected());
+  Hero().StartMove();
+  feather->OnCollisionEnter(Touch(CellAt(0).gameObject()));
+  EXPECT_FALSE(feather->Collected());
+  feather->OnCollisionEnter(Touch(Hero().gameObject()));
+  feather->OnCollisionEnter(Touch(Hero().gameObject()));  // twice in one step: once
+  EXPECT_TRUE(feather->Collected());
+  EXPECT_EQ(Count("event OnItemCollected"), 1);
+  EXPECT_FALSE(feather->gameObject()->activeSelf());
+}
+
+TEST_F(Charactor_, CollectingTheKeyUnlocksItsCell) {
+  Load(4);
+  ASSERT_TRUE(CellAt(5).isLock);
+  ASSERT_TRUE(WaitUntil([&] { return !CellAt(5).isLock; }, 5));
+  EXPECT_FALSE(CellAt(5).transform()->Find("Lock")->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace tickle::test
