@@ -9,8 +9,10 @@
 
 #include "app/app_context.h"
 #include "app/scenario.h"
+#include "app/screenshot_cmd.h"
 #include "app/trace_writer.h"
 #include "app/verify.h"
+#include "app/window_app.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -83,6 +85,17 @@ int main(int argc, char** argv) {
   verify->add_option("--jobs", jobs, "Levels checked at once")->check(CLI::Range(1, 64));
   AddCommon(*verify, verifyOpts);
 
+  Common shotOpts;
+  int shotLevel = 1;
+  double shotSeconds = 0;
+  std::string shotOut, shotSize = "1080x1920";
+  CLI::App* shot = cli.add_subcommand("screenshot", "Draw a level off-screen into a PNG");
+  shot->add_option("--level", shotLevel, "Level number")->required();
+  shot->add_option("--time", shotSeconds, "Game seconds to run first, with no input")->required();
+  shot->add_option("--out", shotOut, "PNG file to write")->required();
+  shot->add_option("--size", shotSize, "Image size WxH")->capture_default_str();
+  AddCommon(*shot, shotOpts);
+
   Common demoOpts;
   CLI::App* demo = cli.add_subcommand("demo", "Load level 1 headless and print what happens");
   AddCommon(*demo, demoOpts);
@@ -93,7 +106,7 @@ int main(int argc, char** argv) {
     return cli.exit(e);
   }
 
-  if (hasWindow) return 1;  // no window backend in this build yet
+  if (hasWindow) return tickle::CanOpenWindow() ? 0 : 1;
 
   if (*sim) {
     std::ifstream in(script);
@@ -114,7 +127,31 @@ int main(int argc, char** argv) {
     }
     return tickle::RunVerify(levels, jobs, verifyOpts.assets, verifyOpts.dataDir);
   }
-  if (*demo || headless || true) {
+  if (*shot) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(shotSize.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+        w < 1 || h < 1 || w > 8192 || h > 8192) {
+      std::fprintf(stderr, "tickle screenshot: bad --size \"%s\" (like 1080x1920)\n", shotSize.c_str());
+      return 2;
+    }
+    tickle::AppOptions options;
+    options.assets = shotOpts.assets;
+    options.dataDir = shotOpts.dataDir;
+    options.temporaryDataDir = shotOpts.dataDir.empty();
+    options.seed = shotOpts.seed;
+    return tickle::RunScreenshot(options, shotLevel, shotSeconds, shotOut, w, h);
+  }
+  if (!*demo && !headless && tickle::CanOpenWindow()) {
+    tickle::AppOptions options;
+    options.assets = top.assets;
+    options.dataDir = top.dataDir;
+    options.seed = top.seed;
+    options.headless = false;
+    tickle::AppContext app(options);
+    return tickle::RunWindow(app);
+  }
+  {
     Common& opts = *demo ? demoOpts : top;
     std::fprintf(stderr, "tickle: headless demo: level 1 for 20 s of game time\n");
     return RunScript(opts, "demo", "start\nload 1\nwait 20\n", "-");

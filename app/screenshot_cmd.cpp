@@ -3,6 +3,7 @@
 #include "app/screenshot_cmd.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "engine/render/sdl_screen_capture.h"
 #include "game/core/game_controller.h"
 #include "game/core/section_settings.h"
+#include "game/level/level.h"
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
@@ -34,7 +36,7 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
     return Fail("level " + std::to_string(level) + " is not between 1 and " +
                 std::to_string(SectionSettings::TotalLevel));
   if (!(seconds >= 0) || !std::isfinite(seconds))
-    return Fail("time " + std::to_string(seconds) + " must be 0 or more seconds");
+    return Fail("time " + std::to_string(seconds) + " s must be 0 or more seconds");
   if (outPng.empty()) return Fail("no output file");
 
   AppOptions headless = options;
@@ -68,8 +70,10 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
   }
   system->DrawFrame(*target);
   if (!target->SavePng(outPng)) return Fail("\"" + outPng + "\" was not written");
-  Log::Info("[app] screenshot: level " + std::to_string(level) + " at " +
-            std::to_string(seconds) + " s written to " + outPng);
+  char at[32];
+  std::snprintf(at, sizeof at, "%.2f", seconds);
+  Log::Info("[app] screenshot: level " + std::to_string(level) + " at " + at + " s written to " +
+            outPng);
   app.Quit();
   return 0;
 }

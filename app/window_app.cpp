@@ -134,7 +134,8 @@ bool CanOpenWindow() {
 }
 
 int RunWindow(AppContext& app) {
-  // Touches arrive as touches; the mouse events SDL derives from them are ignored below.
+  // Each press arrives once: SDL makes no touches from mouse events, and the mouse events it
+  // makes from touches are ignored by the pointer feed.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Error(std::string("[app] no window: SDL video does not start (") + SDL_GetError() + ")");

@@ -151,9 +151,10 @@ void BM_SteadyFrameSoftware1080x1920(benchmark::State& state) {
   counting = false;
   state.counters["sprites"] = double(scene.target->stats().sprites);
   state.counters["texts"] = double(scene.target->stats().texts);
-  state.counters["allocs/frame"] = double(allocations.load()) / double(std::max<int64_t>(1, frames));
-  state.counters["textures/frame"] =
-      double(scene.target->textureCreations() - texturesBefore) / double(std::max<int64_t>(1, frames));
+  state.counters["allocs/frame"] =
+      double(allocations.load()) / double(std::max<int64_t>(1, frames));
+  state.counters["textures/frame"] = double(scene.target->textureCreations() - texturesBefore) /
+                                     double(std::max<int64_t>(1, frames));
 }
 BENCHMARK(BM_SteadyFrameSoftware1080x1920)
     ->Unit(benchmark::kMillisecond)

@@ -13,12 +13,24 @@ namespace tickle {
 
 namespace {
 uint64_t nextVersion = 1;
-}
 
-Transform* Transform::parent() const {
-  GameObject* p = gameObject()->parent();
+// The setters below run for every tweened or simulated object every frame; the library's
+// exported parent() is not inlined into them, this is.
+Transform* ParentOf(const Transform* t) {
+  GameObject* p = t->gameObject()->parent();
   return p ? p->transform() : nullptr;
 }
+
+// The body of MarkDirty, for the same reason; descendants go through `markChild` (MarkDirty).
+void MarkTreeDirty(bool& dirty, uint64_t& version, const GameObject* go,
+                   void (Transform::*markChild)()) {
+  dirty = true;
+  version = ++nextVersion;
+  for (auto& ch : go->children()) (ch->transform()->*markChild)();
+}
+}  // namespace
+
+Transform* Transform::parent() const { return ParentOf(this); }
 
 int Transform::childCount() const { return int(gameObject()->children().size()); }
 
@@ -126,21 +138,21 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
-  MarkDirty();
+  MarkTreeDirty(dirty_, version_, gameObject(), &Transform::MarkDirty);
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = q;
-  MarkDirty();
+  MarkTreeDirty(dirty_, version_, gameObject(), &Transform::MarkDirty);
 }
 void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
-  MarkDirty();
+  MarkTreeDirty(dirty_, version_, gameObject(), &Transform::MarkDirty);
 }
 
 void Transform::UpdateCache() const {
   if (!dirty_) return;
   Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-  if (const Transform* p = parent()) {
+  if (const Transform* p = ParentOf(this)) {
     world_ = p->localToWorldMatrix() * local;
     worldRotation_ = p->rotation() * localRotation_;
   } else {
@@ -167,26 +179,27 @@ Quaternion Transform::rotation() const {
 
 Vector3 Transform::lossyScale() const {
   Vector3 s = localScale_;
-  for (const Transform* p = parent(); p; p = p->parent()) s = Vector3::Scale(s, p->localScale_);
+  for (const Transform* p = ParentOf(this); p; p = ParentOf(p))
+    s = Vector3::Scale(s, p->localScale_);
   return s;
 }
 
 void Transform::SetPosition(const Vector3& p) {
-  if (const Transform* par = parent()) {
+  if (const Transform* par = ParentOf(this)) {
     localPosition_ = par->InverseTransformPoint(p);
   } else {
     localPosition_ = p;
   }
-  MarkDirty();
+  MarkTreeDirty(dirty_, version_, gameObject(), &Transform::MarkDirty);
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  if (const Transform* par = parent()) {
+  if (const Transform* par = ParentOf(this)) {
     localRotation_ = (Quaternion::Inverse(par->rotation()) * q).Normalized();
   } else {
     localRotation_ = q;
   }
-  MarkDirty();
+  MarkTreeDirty(dirty_, version_, gameObject(), &Transform::MarkDirty);
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -199,9 +212,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
 }
 
 void Transform::MarkDirty() {
-  dirty_ = true;
-  version_ = ++nextVersion;
-  for (auto& ch : gameObject()->children()) ch->transform()->MarkDirty();
+  MarkTreeDirty(dirty_, version_, gameObject(), &Transform::MarkDirty);
 }
 
 }  // namespace tickle

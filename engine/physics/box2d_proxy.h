@@ -29,6 +29,7 @@ float PlanarAngle(const Transform* t);
 
 struct Collider2DProxy {
   Collider2D* col = nullptr;
+  Transform* transform = nullptr;  // the collider's own; a component never changes object
   uint32_t serial = 0;
   Body2DProxy* body = nullptr;  // attached body; null: the collider has its own static body
   b2Body* ownBody = nullptr;
@@ -48,6 +49,7 @@ struct Collider2DProxy {
 
 struct Body2DProxy {
   Rigidbody2D* rb = nullptr;
+  Transform* transform = nullptr;  // the body's own
   uint32_t serial = 0;
   b2Body* body = nullptr;
   std::vector<Collider2DProxy*> colliders;

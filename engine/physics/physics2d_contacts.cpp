@@ -27,6 +27,53 @@ Collider2DProxy* ProxyOf(b2Fixture* f) {
 Vector2 VelocityOf(const Collider2DProxy* cp) {
   return cp->body ? cp->body->preStepVelocity : Vector2{};
 }
+
+// Stay messages go out every step for every touching pair, and most objects (floors, plain
+// props) have no component that listens. The base callbacks do nothing, so a component whose
+// type keeps them can be passed over, and a side where nobody listens needs no message at all.
+// The check reads the component's own entry for the callback (GCC's bound member function
+// extraction); other compilers deliver to everyone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+using CollisionStayFn = void (*)(Component*, const Collision2D&);
+using TriggerStayFn = void (*)(Component*, Collider2D*);
+CollisionStayFn CollisionStayOf(Component* c) {
+  return reinterpret_cast<CollisionStayFn>(c->*(&Component::OnCollisionStay2D));
+}
+TriggerStayFn TriggerStayOf(Component* c) {
+  return reinterpret_cast<TriggerStayFn>(c->*(&Component::OnTriggerStay2D));
+}
+#pragma GCC diagnostic pop
+
+struct BaseStay {
+  CollisionStayFn collision;
+  TriggerStayFn trigger;
+};
+const BaseStay& BaseStayCallbacks() {
+  static const BaseStay base = [] {
+    struct Plain final : Component {};
+    Plain probe;  // lives only for this read: object slots come and go as usual
+    return BaseStay{CollisionStayOf(&probe), TriggerStayOf(&probe)};
+  }();
+  return base;
+}
+
+bool ListensToStay(const GameObject* go, bool trigger) {
+  if (!go) return false;
+  const BaseStay& base = BaseStayCallbacks();
+  for (auto& c : go->components()) {
+    if (trigger ? TriggerStayOf(c.get()) != base.trigger
+                : CollisionStayOf(c.get()) != base.collision)
+      return true;
+  }
+  return false;
+}
+#else
+bool ListensToStay(const GameObject*, bool) {
+  return true;
+}
+#endif
 }  // namespace
 
 void Physics2DWorld::FixedStep(float dt) {
@@ -59,7 +106,7 @@ void Physics2DWorld::WriteBackTransforms() {
     if (p == bp->syncedPosition && angle == bp->syncedAngle) continue;
     // The transform still holds what the last sync saw (its version says so), so its z and
     // rotation are taken from the proxy rather than recomputed from the hierarchy.
-    Transform* t = bp->rb->transform();
+    Transform* t = bp->transform;
     if (angle != bp->syncedAngle) {
       float delta = (angle - bp->syncedAngle) * Mathf::Rad2Deg;
       bp->syncedRotation = Quaternion::AngleAxis(delta, Vector3::Forward()) * bp->syncedRotation;
@@ -122,8 +169,11 @@ void Physics2DWorld::GatherEvents() {
     if (!pa || !pb || pa == pb) continue;
     const bool trigger = fa->IsSensor() || fb->IsSensor();
     PairRecord& r = Touch(pa, pb, trigger);
-    r.active |= fa->GetBody()->IsAwake() || fb->GetBody()->IsAwake();
-    if (trigger) continue;
+    // Every contact of a pair joins the same two bodies, so the first one settles `active`.
+    const bool awake = fa->GetBody()->IsAwake() || fb->GetBody()->IsAwake();
+    r.active |= awake;
+    // Points are only read by this step's Enter or Stay message.
+    if (trigger || !(awake || r.firstStep == step)) continue;
     b2WorldManifold wm;
     c->GetWorldManifold(&wm);
     const bool aIsFixtureA = pa->serial < pb->serial;
@@ -160,8 +210,9 @@ void Physics2DWorld::GatherEvents() {
     }
   } overlaps;
   overlaps.self = this;
-  for (auto& cpp : colliders_) {
-    Collider2DProxy* cp = cpp.get();
+  // Each such pair has a kinematic body on one side: without one there is nothing to find.
+  for (size_t i = 0, n = anyKinematic_ ? colliders_.size() : 0; i < n; ++i) {
+    Collider2DProxy* cp = colliders_[i].get();
     b2Body* host = cp->host();
     if (!cp->isTrigger || !host || !host->IsEnabled() || host->GetType() == b2_dynamicBody)
       continue;
@@ -207,12 +258,16 @@ void Physics2DWorld::GatherEvents() {
 
 void Physics2DWorld::SendSide(const Event& ev, bool fromB) {
   Collider2D* self = (fromB ? ev.b : ev.a).get();
-  Collider2D* other = (fromB ? ev.a : ev.b).get();
-  if (!self || !other) return;
+  if (!self) return;
   Rigidbody2D* selfBody = (fromB ? ev.bodyB : ev.bodyA).get();
-  Rigidbody2D* otherBody = (fromB ? ev.bodyA : ev.bodyB).get();
   GameObject* targets[2] = {self->gameObject(), nullptr};
   if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+  if (ev.phase == Event::Phase::Stay && !ListensToStay(targets[0], ev.trigger) &&
+      !ListensToStay(targets[1], ev.trigger))
+    return;
+  Collider2D* other = (fromB ? ev.a : ev.b).get();
+  if (!other) return;
+  Rigidbody2D* otherBody = (fromB ? ev.bodyA : ev.bodyB).get();
   Ref<Collider2D> otherRef(other);
 
   if (ev.trigger) {

@@ -126,6 +126,7 @@ void Physics2DWorld::AddCollider(Collider2D* c) {
   if (c->proxy_) return;
   auto cp = std::make_unique<Collider2DProxy>();
   cp->col = c;
+  cp->transform = c->transform();
   cp->serial = nextSerial_++;
   c->proxy_ = cp.get();
   c->physics_ = this;
@@ -152,10 +153,11 @@ void Physics2DWorld::AddBody(Rigidbody2D* rb) {
   if (rb->proxy_) return;
   auto bp = std::make_unique<Body2DProxy>();
   bp->rb = rb;
+  bp->transform = rb->transform();
   bp->serial = nextSerial_++;
   b2BodyDef def;
   def.type = ToB2(rb->bodyType);
-  b2Transform pose = PoseOf(rb->transform());
+  b2Transform pose = PoseOf(bp->transform);
   def.position = pose.p;
   def.angle = pose.q.GetAngle();
   def.linearVelocity = ToB2(rb->pendingVelocity_);
@@ -163,11 +165,11 @@ void Physics2DWorld::AddBody(Rigidbody2D* rb) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(bp.get());
   bp->body = world2d_->CreateBody(&def);
   bp->bodyType = rb->bodyType;
-  bp->syncedVersion = rb->transform()->version();
+  bp->syncedVersion = bp->transform->version();
   bp->syncedPosition = pose.p;
   bp->syncedAngle = def.angle;
-  bp->syncedZ = rb->transform()->position().z;
-  bp->syncedRotation = rb->transform()->rotation();
+  bp->syncedZ = bp->transform->position().z;
+  bp->syncedRotation = bp->transform->rotation();
   rb->proxy_ = bp.get();
   rb->physics_ = this;
   bodies_.push_back(std::move(bp));
@@ -200,7 +202,7 @@ void Physics2DWorld::ResolveAttachment(Collider2DProxy* cp) {
   for (GameObject* g = cp->col->gameObject(); g && !rb; g = g->parent())
     if (Rigidbody2D* r = g->GetComponent<Rigidbody2D>(); r && r->proxy_) rb = r;
   Body2DProxy* bp = rb ? rb->proxy_ : nullptr;
-  cp->chainHash = ChainHash(cp->col->transform());
+  cp->chainHash = ChainHash(cp->transform);
   if (bp == cp->body) return;
   DestroyFixtures(cp);
   if (cp->body) {
@@ -230,7 +232,7 @@ void Physics2DWorld::DestroyFixtures(Collider2DProxy* cp) {
 void Physics2DWorld::BuildFixtures(Collider2DProxy* cp) {
   DestroyFixtures(cp);
   Collider2D* c = cp->col;
-  Transform* t = c->transform();
+  Transform* t = cp->transform;
   cp->isTrigger = c->isTrigger;
   cp->offset = c->offset;
   ShapeDims(c, cp->dims);
@@ -241,7 +243,7 @@ void Physics2DWorld::BuildFixtures(Collider2DProxy* cp) {
   b2Transform colliderPose = PoseOf(t);
   b2Transform hostPose;
   if (cp->body) {
-    hostPose = PoseOf(cp->body->rb->transform());
+    hostPose = PoseOf(cp->body->transform);
     cp->onBodyObject = c->gameObject() == cp->body->rb->gameObject();
   } else {
     b2BodyDef def;
@@ -317,7 +319,7 @@ void Physics2DWorld::WakeAround(Collider2DProxy* cp) {
 
 void Physics2DWorld::SyncCollider(Collider2DProxy* cp) {
   Collider2D* c = cp->col;
-  Transform* t = c->transform();
+  Transform* t = cp->transform;
   bool moved = t->version() != cp->syncedVersion;
   if (moved) {
     cp->syncedVersion = t->version();
@@ -344,7 +346,7 @@ void Physics2DWorld::SyncCollider(Collider2DProxy* cp) {
     cp->ownBody->SetTransform(pose.p, pose.q.GetAngle());
     WakeAround(cp);
   } else if (!cp->onBodyObject) {
-    b2Transform rel = b2MulT(PoseOf(cp->body->rb->transform()), PoseOf(t));
+    b2Transform rel = b2MulT(PoseOf(cp->body->transform), PoseOf(t));
     if (b2DistanceSquared(rel.p, cp->rel.p) > 1e-10f ||
         std::fabs(rel.q.GetAngle() - cp->rel.q.GetAngle()) > 1e-6f)
       BuildFixtures(cp);
@@ -400,9 +402,8 @@ void Physics2DWorld::ResetMass(Body2DProxy* bp) {
 
 void Physics2DWorld::SyncBody(Body2DProxy* bp) {
   ApplyBodyFields(bp, false);
-  Rigidbody2D* rb = bp->rb;
   b2Body* body = bp->body;
-  Transform* t = rb->transform();
+  Transform* t = bp->transform;
   if (t->version() != bp->syncedVersion || bp->hasMovePosition) {
     b2Transform pose = PoseOf(t);
     if (bp->hasMovePosition) pose.p = ToB2(bp->movePosition);
@@ -434,7 +435,11 @@ void Physics2DWorld::SyncTransforms() {
     for (auto& cp : colliders_) ResolveAttachment(cp.get());
   }
   for (auto& cp : colliders_) SyncCollider(cp.get());
-  for (auto& bp : bodies_) SyncBody(bp.get());
+  anyKinematic_ = false;
+  for (auto& bp : bodies_) {
+    SyncBody(bp.get());
+    anyKinematic_ |= bp->body->GetType() == b2_kinematicBody && bp->body->IsEnabled();
+  }
 }
 
 }  // namespace tickle

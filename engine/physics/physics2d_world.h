@@ -98,6 +98,7 @@ class Physics2DWorld : public WorldSystem {
   std::vector<std::unique_ptr<Body2DProxy>> bodies_;
   uint32_t nextSerial_ = 1;
   bool attachDirty_ = false;
+  bool anyKinematic_ = false;  // as of the last sync: non-dynamic trigger pairs need one
   uint64_t stepCount_ = 0;
 
   std::vector<PairRecord> pairs_;

@@ -293,14 +293,14 @@ void RenderSystem::DrawUiTree(const GameObject& go, float groupAlpha, Camera* ca
         maxY = std::max(maxY, p.y);
       }
       Rect local = rt->rect();
-      float pixelsPerUnit = local.height > 0 ? (maxY - minY) / local.height
+      float pixelsPerUnit = local.height > 0  ? (maxY - minY) / local.height
                             : local.width > 0 ? (maxX - minX) / local.width
                                               : 1.0f;
       TextDraw draw;
       draw.text = str;
       draw.font = text->font();
-      draw.bold = text->fontStyle() == FontStyle::Bold ||
-                  text->fontStyle() == FontStyle::BoldAndItalic;
+      draw.bold =
+          text->fontStyle() == FontStyle::Bold || text->fontStyle() == FontStyle::BoldAndItalic;
       draw.pixelSize = std::max(1, int(std::lround(text->fontSize() * pixelsPerUnit)));
       draw.box = {minX, minY, maxX - minX, maxY - minY};
       AlignmentOf(text->alignment(), draw.align, draw.verticalAlign);

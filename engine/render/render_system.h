@@ -12,11 +12,11 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_backend.h"
 
 namespace tickle {
 
-class Camera;
 class Canvas;
 class Component;
 class GameObject;
@@ -58,8 +58,8 @@ class RenderSystem : public WorldSystem {
 
  private:
   struct WorldItem {
-    int64_t depthKey;  // camera depth, quantised so equal depths compare equal
-    int order;         // sortingOrder
+    int64_t depthKey;   // camera depth, quantised so equal depths compare equal
+    int order;          // sortingOrder
     uint32_t sequence;  // tree order, the last tie-break
     Component* component;
     bool particles;

@@ -13,9 +13,13 @@ namespace tickle {
 
 namespace {
 
-Uint8 Channel(float v) { return Uint8(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+Uint8 Channel(float v) {
+  return Uint8(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
 
-SDL_Color ToSdl(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToSdl(const Color& c) {
+  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 // The placeholder of a missing sprite: loud enough to notice, see-through enough to play on.
 constexpr Color kPlaceholder{1.0f, 0.0f, 1.0f, 0.85f};
@@ -65,8 +69,8 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateForWindow(SDL_Window* 
     return nullptr;
   }
   SDL_RendererInfo info;
-  bool software = SDL_GetRendererInfo(renderer, &info) == 0 &&
-                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  bool software =
+      SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (SDL_GetRendererInfo(renderer, &info) == 0)
     Log::Info(std::string("[render] drawing with the \"") + info.name + "\" renderer");
   return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, nullptr, software));
@@ -134,7 +138,8 @@ bool SdlRenderBackend::AxisAligned(const QuadDraw& quad, SDL_Rect& dst, bool& fl
   return true;
 }
 
-void SdlRenderBackend::Geometry(SDL_Texture* texture, const QuadDraw& quad, bool opaque) {
+void SdlRenderBackend::Geometry(SDL_Texture* texture, const QuadDraw& quad, bool opaque,
+                                const SdlSpriteCache::Picture* picture) {
   const SDL_Color color = ToSdl(quad.color);
   if (texture) {
     SDL_SetTextureBlendMode(texture,
@@ -146,26 +151,43 @@ void SdlRenderBackend::Geometry(SDL_Texture* texture, const QuadDraw& quad, bool
     // Rectangles go through the copy path: exact, and on a software target an unscaled copy is
     // a plain blit.
     if (dst.w <= 0 || dst.h <= 0) return;
+    // A GPU places rectangles at sub-pixel positions, so slow moves glide instead of stepping.
+    const Vector2* c = quad.corners;
+    const float h = float(height_);
+    const SDL_FRect fdst{std::min(c[0].x, c[3].x), h - std::max(c[0].y, c[1].y),
+                         std::fabs(c[3].x - c[0].x), std::fabs(c[1].y - c[0].y)};
     if (!texture) {
       SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-      SDL_RenderFillRect(renderer_, &dst);
+      if (software_)
+        SDL_RenderFillRect(renderer_, &dst);
+      else
+        SDL_RenderFillRectF(renderer_, &fdst);
       return;
     }
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const float u0 = std::min(quad.uvMin.x, quad.uvMax.x), u1 = std::max(quad.uvMin.x, quad.uvMax.x);
-    const float v0 = std::min(quad.uvMin.y, quad.uvMax.y), v1 = std::max(quad.uvMin.y, quad.uvMax.y);
+    const float u0 = std::min(quad.uvMin.x, quad.uvMax.x),
+                u1 = std::max(quad.uvMin.x, quad.uvMax.x);
+    const float v0 = std::min(quad.uvMin.y, quad.uvMax.y),
+                v1 = std::max(quad.uvMin.y, quad.uvMax.y);
     SDL_Rect src{int(std::lround(u0 * tw)), int(std::lround((1 - v1) * th)),
                  int(std::lround((u1 - u0) * tw)), int(std::lround((v1 - v0) * th))};
     if (src.w <= 0 || src.h <= 0) return;
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
-    if (!flipX && !flipY) {
-      SDL_RenderCopy(renderer_, texture, &src, &dst);
-    } else {
-      int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-      SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    if (software_ && picture && !picture->tiles.empty() && !flipX && !flipY && src.x == 0 &&
+        src.y == 0 && src.w == picture->width && src.h == picture->height &&
+        dst.w == picture->width && dst.h == picture->height) {
+      CopyTiles(*picture, dst, color.a == 255);
+      return;
     }
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (software_ && flip == 0)
+      SDL_RenderCopy(renderer_, texture, &src, &dst);
+    else if (software_)
+      SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    else
+      SDL_RenderCopyExF(renderer_, texture, &src, &fdst, 0, nullptr, SDL_RendererFlip(flip));
     return;
   }
   // Rotated quads are triangles. The software rasteriser loses precision on large triangles,
@@ -173,11 +195,13 @@ void SdlRenderBackend::Geometry(SDL_Texture* texture, const QuadDraw& quad, bool
   const Vector2* c = quad.corners;
   float extent = 0;
   for (int i = 1; i < 4; ++i) extent = std::max(extent, Vector2::Distance(c[0], c[i]));
-  const int cells = software_ ? std::clamp(int(std::ceil(extent / kMaxSoftwareTriangle)), 1, 16) : 1;
+  const int cells =
+      software_ ? std::clamp(int(std::ceil(extent / kMaxSoftwareTriangle)), 1, 16) : 1;
   const float h = float(height_);
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
   const Vector2 right = c[3] - c[0], up = c[1] - c[0];
-  const Vector2 du = Vector2{quad.uvMax.x - quad.uvMin.x, 0}, dv = Vector2{0, quad.uvMax.y - quad.uvMin.y};
+  const Vector2 du = Vector2{quad.uvMax.x - quad.uvMin.x, 0},
+                dv = Vector2{0, quad.uvMax.y - quad.uvMin.y};
   for (int j = 0; j < cells; ++j) {
     for (int i = 0; i < cells; ++i) {
       SDL_Vertex v[4];
@@ -191,6 +215,43 @@ void SdlRenderBackend::Geometry(SDL_Texture* texture, const QuadDraw& quad, bool
         v[k] = {{p.x, h - p.y}, color, {uv.x, 1.0f - uv.y}};
       }
       SDL_RenderGeometry(renderer_, texture, v, 4, kIndices, 6);
+    }
+  }
+}
+
+// A one-to-one copy tile row by tile row: runs of empty tiles are skipped, runs of opaque tiles
+// copied without blending, the rest blended.
+void SdlRenderBackend::CopyTiles(const SdlSpriteCache::Picture& picture, const SDL_Rect& dst,
+                                 bool tintOpaque) {
+  constexpr int T = SdlSpriteCache::kTile;
+  // Opaque tiles go without blending when there is a texture for it (or the whole picture is
+  // opaque, and its own texture is set so already).
+  SDL_Texture* solid = picture.opaque ? picture.texture : picture.opaqueTexture;
+  if (solid && solid != picture.texture) {
+    Uint8 r = 255, g = 255, b = 255;
+    SDL_GetTextureColorMod(picture.texture, &r, &g, &b);
+    SDL_SetTextureColorMod(solid, r, g, b);
+  }
+  auto textureOf = [&](uint8_t tile) {
+    return tile == SdlSpriteCache::kOpaqueTile && tintOpaque && solid ? solid : picture.texture;
+  };
+  for (int ty = 0; ty < picture.tilesY; ++ty) {
+    const uint8_t* row = &picture.tiles[size_t(ty) * size_t(picture.tilesX)];
+    for (int tx = 0; tx < picture.tilesX;) {
+      if (row[tx] == SdlSpriteCache::kEmptyTile) {
+        ++tx;
+        continue;
+      }
+      SDL_Texture* texture = textureOf(row[tx]);
+      int end = tx + 1;
+      while (end < picture.tilesX && row[end] != SdlSpriteCache::kEmptyTile &&
+             textureOf(row[end]) == texture)
+        ++end;
+      SDL_Rect src{tx * T, ty * T, std::min(end * T, picture.width) - tx * T,
+                   std::min((ty + 1) * T, picture.height) - ty * T};
+      SDL_Rect to{dst.x + src.x, dst.y + src.y, src.w, src.h};
+      SDL_RenderCopy(renderer_, texture, &src, &to);
+      tx = end;
     }
   }
 }
@@ -210,7 +271,8 @@ void SdlRenderBackend::DrawSprite(std::string_view sprite, const QuadDraw& quad)
   SDL_Rect dst;
   bool flipX = false, flipY = false;
   if (AxisAligned(quad, dst, flipX, flipY)) {
-    const float du = std::fabs(quad.uvMax.x - quad.uvMin.x), dv = std::fabs(quad.uvMax.y - quad.uvMin.y);
+    const float du = std::fabs(quad.uvMax.x - quad.uvMin.x),
+                dv = std::fabs(quad.uvMax.y - quad.uvMin.y);
     w = du > 0 ? float(dst.w) / du : 0;
     hgt = dv > 0 ? float(dst.h) / dv : 0;
   } else {
@@ -222,7 +284,7 @@ void SdlRenderBackend::DrawSprite(std::string_view sprite, const QuadDraw& quad)
     Placeholder(quad);
     return;
   }
-  Geometry(picture->texture, quad, picture->opaque);
+  Geometry(picture->texture, quad, picture->opaque, picture);
 }
 
 void SdlRenderBackend::DrawQuad(const QuadDraw& quad) {

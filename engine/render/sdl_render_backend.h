@@ -58,7 +58,9 @@ class SdlRenderBackend : public RenderBackend {
  private:
   SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
   bool AxisAligned(const QuadDraw& quad, SDL_Rect& dst, bool& flipX, bool& flipY) const;
-  void Geometry(SDL_Texture* texture, const QuadDraw& quad, bool opaque);
+  void Geometry(SDL_Texture* texture, const QuadDraw& quad, bool opaque,
+                const SdlSpriteCache::Picture* picture = nullptr);
+  void CopyTiles(const SdlSpriteCache::Picture& picture, const SDL_Rect& dst, bool tintOpaque);
   void Placeholder(const QuadDraw& quad);
 
   SDL_Renderer* renderer_;

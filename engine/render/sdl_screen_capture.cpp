@@ -3,6 +3,7 @@
 #include "engine/render/sdl_screen_capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/world.h"
@@ -22,9 +23,21 @@ constexpr uint64_t kScreenKey = 0;
 SdlScreenCapture::SdlScreenCapture() = default;
 SdlScreenCapture::~SdlScreenCapture() = default;
 
-void SdlScreenCapture::Install() {
+namespace {
+SdlScreenCapture& Instance() {
   static SdlScreenCapture instance;
-  ScreenCapture::SetBackend(&instance);
+  return instance;
+}
+}  // namespace
+
+void SdlScreenCapture::Install() {
+  ScreenCapture::SetBackend(&Instance());
+}
+
+RgbImage CaptureScreen(const Rect& rect) {
+  const int x = int(std::floor(rect.x)), y = int(std::floor(rect.y));
+  return Instance().ReadPixels(nullptr, x, y, int(std::floor(rect.x + rect.width)) - x,
+                               int(std::floor(rect.y + rect.height)) - y);
 }
 
 SdlRenderBackend* SdlScreenCapture::TargetFor(uint64_t key, RenderTexture* texture, int width,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/render/screen_capture.h"
 
@@ -38,5 +39,10 @@ class SdlScreenCapture : public ScreenCaptureBackend {
 
   std::unordered_map<uint64_t, Target> targets_;
 };
+
+/// The pixels of `rect` (screen pixels, origin bottom-left) of the current world as it would show
+/// now, drawn off-screen at the Screen size; exactly the rectangle's whole-pixel size, black
+/// outside the screen. Needs no Install().
+RgbImage CaptureScreen(const Rect& rect);
 
 }  // namespace tickle

@@ -31,7 +31,8 @@ float AttributeNumber(std::string_view tag, std::string_view name) {
   while ((at = tag.find(name, at)) != std::string_view::npos) {
     bool wordStart = at == 0 || tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t';
     size_t eq = at + name.size();
-    if (wordStart && eq + 1 < tag.size() && tag[eq] == '=' && (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
+    if (wordStart && eq + 1 < tag.size() && tag[eq] == '=' &&
+        (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
       std::string value(tag.substr(eq + 2, 32));
       return std::strtof(value.c_str(), nullptr);
     }
@@ -80,7 +81,9 @@ SdlSpriteCache::SdlSpriteCache(SDL_Renderer* renderer, int settleFrames)
     maxTextureSize_ = std::min(4096, std::min(info.max_texture_width, info.max_texture_height));
 }
 
-SdlSpriteCache::~SdlSpriteCache() { Clear(); }
+SdlSpriteCache::~SdlSpriteCache() {
+  Clear();
+}
 
 int SdlSpriteCache::BucketWidth(float neededWidth) {
   float w = std::clamp(neededWidth, 16.0f, 4096.0f);
@@ -163,21 +166,50 @@ SdlSpriteCache::Picture SdlSpriteCache::MakeTexture(SDL_Surface* surface) {
                           ? surface
                           : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return picture;
-  // Fully opaque pictures can be copied without blending, the common cost of a backdrop.
+  picture.width = argb->w;
+  picture.height = argb->h;
+  // Fully opaque pictures can be copied without blending, the common cost of a backdrop; on a
+  // software target the same holds per tile, and empty tiles (the inside of a frame, the air
+  // around a character) need no copy at all.
+  const bool classify = settleFrames_ >= 0;
+  if (classify) {
+    picture.tilesX = (argb->w + kTile - 1) / kTile;
+    picture.tilesY = (argb->h + kTile - 1) / kTile;
+    picture.tiles.assign(size_t(picture.tilesX) * size_t(picture.tilesY), kEmptyTile);
+  }
+  std::vector<uint8_t> seen(classify ? picture.tiles.size() * 2 : 0, 0);  // any opaque, any clear
   picture.opaque = true;
   SDL_LockSurface(argb);
-  for (int y = 0; y < argb->h && picture.opaque; ++y) {
-    const uint32_t* row =
-        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+  for (int y = 0; y < argb->h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
     for (int x = 0; x < argb->w; ++x) {
-      if ((row[x] >> 24) != 0xFF) {
-        picture.opaque = false;
-        break;
+      const uint32_t a = row[x] >> 24;
+      if (a != 0xFF) picture.opaque = false;
+      if (!classify) {
+        if (!picture.opaque) break;
+        continue;
       }
+      const size_t t = size_t(y / kTile) * size_t(picture.tilesX) + size_t(x / kTile);
+      if (a != 0) picture.tiles[t] = kMixedTile;  // provisional: something to draw
+      seen[t * 2] |= a == 0xFF;
+      seen[t * 2 + 1] |= a != 0xFF;
     }
+    if (!classify && !picture.opaque) break;
   }
   SDL_UnlockSurface(argb);
+  for (size_t t = 0; t < picture.tiles.size(); ++t)
+    if (picture.tiles[t] != kEmptyTile && !seen[t * 2 + 1]) picture.tiles[t] = kOpaqueTile;
   picture.texture = SDL_CreateTextureFromSurface(renderer_, argb);
+  const bool someOpaque =
+      std::find(picture.tiles.begin(), picture.tiles.end(), kOpaqueTile) != picture.tiles.end();
+  if (picture.texture && someOpaque && !picture.opaque) {
+    picture.opaqueTexture = SDL_CreateTextureFromSurface(renderer_, argb);
+    if (picture.opaqueTexture) {
+      ++creations_;
+      SDL_SetTextureBlendMode(picture.opaqueTexture, SDL_BLENDMODE_NONE);
+    }
+  }
   if (argb != surface) SDL_FreeSurface(argb);
   if (picture.texture) {
     ++creations_;
@@ -292,7 +324,10 @@ const SdlSpriteCache::Picture* SdlSpriteCache::Get(std::string_view path, float 
 
 void SdlSpriteCache::Drop(Source& source) {
   source.missing = true;
-  for (Raster& r : source.rasters) SDL_DestroyTexture(r.picture.texture);
+  for (Raster& r : source.rasters) {
+    SDL_DestroyTexture(r.picture.texture);
+    SDL_DestroyTexture(r.picture.opaqueTexture);
+  }
   source.rasters.clear();
   source.candidates.clear();
   if (source.image) SDL_FreeSurface(source.image);
@@ -310,14 +345,14 @@ void SdlSpriteCache::EndFrame() {
   ++frame_;
   if (frame_ % kSweepEvery != 0) return;
   for (auto& [path, source] : sources_) {
-    std::erase_if(source.candidates,
-                  [&](const Candidate& c) { return frame_ - c.lastFrame > 1; });
+    std::erase_if(source.candidates, [&](const Candidate& c) { return frame_ - c.lastFrame > 1; });
     // A PNG keeps its own-size texture; sizes nobody drew lately go.
     auto& rasters = source.rasters;
     for (size_t i = 0; i < rasters.size();) {
       bool keep = !source.svg && rasters[i].width == 0;
       if (!keep && frame_ - rasters[i].lastUse > kIdleFrames) {
         SDL_DestroyTexture(rasters[i].picture.texture);
+        SDL_DestroyTexture(rasters[i].picture.opaqueTexture);
         rasters[i] = rasters.back();
         rasters.pop_back();
       } else {
@@ -329,7 +364,10 @@ void SdlSpriteCache::EndFrame() {
 
 void SdlSpriteCache::Clear() {
   for (auto& [path, source] : sources_) {
-    for (Raster& r : source.rasters) SDL_DestroyTexture(r.picture.texture);
+    for (Raster& r : source.rasters) {
+      SDL_DestroyTexture(r.picture.texture);
+      SDL_DestroyTexture(r.picture.opaqueTexture);
+    }
     if (source.image) SDL_FreeSurface(source.image);
   }
   sources_.clear();

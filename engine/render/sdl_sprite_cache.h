@@ -24,7 +24,18 @@ class SdlSpriteCache {
   struct Picture {
     SDL_Texture* texture = nullptr;
     bool opaque = false;
+    int width = 0, height = 0;
+    /// For software targets: the picture cut in kTile x kTile squares, row by row from the top,
+    /// each kEmptyTile, kOpaqueTile or kMixedTile, so a copy can skip empty squares and copy
+    /// opaque ones without blending. Empty when not classified.
+    std::vector<uint8_t> tiles;
+    int tilesX = 0, tilesY = 0;
+    /// The same pixels copied without blending, for the opaque tiles of a picture that also has
+    /// see-through ones (a texture keeps one blend mode, since switching it costs a remap).
+    SDL_Texture* opaqueTexture = nullptr;
   };
+  static constexpr int kTile = 32;
+  static constexpr uint8_t kEmptyTile = 0, kOpaqueTile = 1, kMixedTile = 2;
 
   /// Textures are created on `renderer`, which must outlive the cache. `settleFrames`: after how
   /// many consecutive frames at one pixel size a sprite gets a texture of exactly that size (0:
@@ -70,9 +81,9 @@ class SdlSpriteCache {
   struct Source {
     bool missing = false;
     bool svg = false;
-    std::string bytes;               // the SVG text, kept to rasterise other sizes
-    SDL_Surface* image = nullptr;    // a PNG's pixels, kept to resample exact sizes
-    Vector2 size;                    // own size
+    std::string bytes;             // the SVG text, kept to rasterise other sizes
+    SDL_Surface* image = nullptr;  // a PNG's pixels, kept to resample exact sizes
+    Vector2 size;                  // own size
     std::vector<Raster> rasters;
     std::vector<Candidate> candidates;
   };
@@ -91,8 +102,7 @@ class SdlSpriteCache {
   // A texture of exactly width x height, resampled from the picture.
   Picture MakeExact(std::string_view path, Source& source, int width, int height);
   Picture MakeTexture(SDL_Surface* surface);
-  const Picture* Exact(std::string_view path, Source& source, float pixelWidth,
-                       float pixelHeight);
+  const Picture* Exact(std::string_view path, Source& source, float pixelWidth, float pixelHeight);
   void Drop(Source& source);
 
   SDL_Renderer* renderer_;

@@ -14,7 +14,9 @@ namespace {
 constexpr int64_t kIdleFrames = 300;
 constexpr int64_t kSweepEvery = 60;
 
-size_t Mix(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+size_t Mix(size_t h, size_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
 }  // namespace
 
 size_t SdlTextCache::Hash::operator()(const Key& k) const {
@@ -82,8 +84,8 @@ const SdlTextCache::Entry* SdlTextCache::Get(const Key& key) {
   if (!font) return nullptr;
   TTF_SetFontWrappedAlign(font, key.align);
   const std::string text(key.text);
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                        uint32_t(std::max(0, key.wrapWidth)));
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+      font, text.c_str(), SDL_Color{255, 255, 255, 255}, uint32_t(std::max(0, key.wrapWidth)));
   if (!surface) return nullptr;  // a string of only line breaks renders nothing
   Entry entry;
   entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -110,6 +110,8 @@ bool TweenCore::Goto(float toPosition, int toLoops, UpdateMode mode) {
     failed = true;  // a getter or setter on a vanished target: the tween dies quietly
   }
   if (failed || !active) return true;
+  // Without callbacks nothing below can run (and none can be added meanwhile).
+  if (!callbacks) return autoKill && isComplete;
 
   Call(&TweenCallbacks::onUpdate);
   if (active && position <= 0 && completedLoops <= 0 && !wasRewound)

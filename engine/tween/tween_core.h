@@ -73,6 +73,11 @@ class TweenCore {
   virtual bool MakeFrom(bool /*relative*/) { return false; }
   /// The eased progress of `time` seconds into one loop.
   float EaseAt(float time) const {
+    // The default ease, computed here exactly as EaseManager does: most tweens use it.
+    if (ease == Ease::OutQuad && duration > 0) {
+      const float t = time / duration;
+      return -t * (t - 2);
+    }
     return EaseManager::Evaluate(ease, time, duration, overshoot, period, curve.get());
   }
 

@@ -54,8 +54,8 @@ Level* CurrentLevel() {
 
 // Rotation about X (16) and about Y (32) frozen; position and rotation about Z stay free, so a
 // body knocked out of play can still tumble in the board's plane.
-constexpr auto kPoseConstraints = RigidbodyConstraints(
-    int(RigidbodyConstraints::FreezeRotationX) | int(RigidbodyConstraints::FreezeRotationY));
+constexpr auto kPoseConstraints = RigidbodyConstraints(int(RigidbodyConstraints::FreezeRotationX) |
+                                                       int(RigidbodyConstraints::FreezeRotationY));
 
 void SetActiveAll(const std::vector<Ref<GameObject>>& objects, bool active) {
   for (const Ref<GameObject>& o : objects)

@@ -4,15 +4,29 @@
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
 #include "engine/ui/text.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/render/camera.h"
+#include "engine/io/template.h"
+#include "engine/tween/shortcuts.h"
+#include "game/level/collect_item.h"
+#include <cmath>
 #include "game/core/game_controller.h"
 #include "game/core/section_settings.h"
+#include "game/core/utility.h"
+#include "game/level/camera_viewport_handle.h"
+#include "game/level/charactor.h"
+#include "game/level/level.h"
 
 namespace tickle {
 
 TICKLE_COMPONENT(GamePlay) {
   r.Field("levelName", &GamePlay::levelName);
   r.Field("collectItemParent", &GamePlay::collectItemParent);
+  r.Field("collectItemPrefab", &GamePlay::collectItemPrefab);
 }
+TICKLE_COMPONENT(CollectItemView) { r.Field("image", &CollectItemView::image); }
 TICKLE_COMPONENT(WinPopup) {}
 TICKLE_COMPONENT(LosePopup) {}
 TICKLE_COMPONENT(EffectComplete) {}
@@ -34,20 +48,103 @@ void GamePlay::OnOpen() {
   TraceScreen("GamePlay", true);
 }
 
-void GamePlay::LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items) {
-  levelItems = items;
-  collectedCount = 0;
+void CollectItemView::Init(CollectItem* it) {
+  item = it;
+  if (Image* img = image.get(); img && it) img->SetSprite(it->itemShade);
 }
 
-void GamePlay::OnItemCollected(CollectItem* /*item*/) { ++collectedCount; }
+void CollectItemView::Collect() {
+  Image* img = image.get();
+  CollectItem* it = item.get();
+  if (!img) return;
+  if (it) img->SetSprite(it->itemSprite);
+  img->SetColor(Color::White());
+}
+
+void GamePlay::DestroyCollectItemPrefab() {
+  for (auto it = collectItemsView.rbegin(); it != collectItemsView.rend(); ++it)
+    if (CollectItemView* v = it->get()) world().DestroyImmediate(v->gameObject());
+  collectItemsView.clear();
+}
+
+namespace {
+Routine BuildSlots(GamePlay* hud, std::vector<Ref<CollectItem>> items) {
+  Ref<GamePlay> ref(hud);
+  hud->DestroyCollectItemPrefab();
+  co_await NextFrame();
+  GamePlay* h = ref.get();
+  if (!h) co_return;
+  const float n = float(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    CollectItem* item = items[i].get();
+    GameObject* slot = Instantiate(h->collectItemPrefab, h->collectItemParent.get());
+    CollectItemView* view = slot ? slot->GetComponent<CollectItemView>() : nullptr;
+    if (!view) continue;
+    // The bar's layout: slots side by side, centred on their parent.
+    if (RectTransform* rect = slot->GetComponent<RectTransform>())
+      rect->SetAnchoredPosition({(float(i) - (n - 1) / 2) * 160.0f, 0});
+    view->Init(item);
+    h->collectItemsView.push_back(view);
+  }
+}
+}  // namespace
+
+void GamePlay::LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items) {
+  if (!gameObject()->activeInHierarchy()) return;
+  StartRoutine(BuildSlots(this, items));
+}
+
+void GamePlay::OnItemCollected(CollectItem* item) {
+  if (!item) return;
+  CollectItemView* slot = nullptr;
+  for (auto& v : collectItemsView)
+    if (v && v->item.get() == item) {
+      slot = v.get();
+      break;
+    }
+  if (!slot) return;
+  GameObject* fly = world().CreateGameObject("ItemFly", transform());
+  Canvas* canvas = UIController::instance ? UIController::instance->gameObject()->GetComponent<Canvas>() : nullptr;
+  Vector3 start = Utility::WorldToCanvasPosition(canvas, gameObject()->GetComponent<RectTransform>(),
+                                                 Camera::main(), item->transform()->position());
+  auto* rect = fly->AddComponent<RectTransform>();
+  fly->transform()->SetPosition(start);
+  fly->transform()->SetLocalScale({1, 1, 1});
+  auto* image = fly->AddComponent<Image>();
+  image->SetSprite(item->itemSprite);
+  image->SetPreserveAspect(true);
+  rect->SetSizeDelta(rect->sizeDelta() * item->ItemFlyScale);
+  Vector3 end = slot->transform()->position();
+  const float d = std::hypot(end.x - start.x, end.y - start.y);
+  Ref<GameObject> flyRef(fly);
+  Ref<CollectItemView> slotRef(slot);
+  DOMove(fly->transform(), end, 0.1f * d).SetEase(Ease::Linear).OnComplete([flyRef, slotRef] {
+    if (GameObject* f = flyRef.get()) f->SetActive(false);
+    if (CollectItemView* s = slotRef.get()) s->Collect();
+  });
+}
 
 void GamePlay::OnClose() {
   if (UIController* ui = UIController::instance) ui->currentState = UIController::State::None;
   TraceScreen("GamePlay", false);
 }
 
+namespace {
+// A popup zooms the camera in on the character a moment after it opens.
+void ZoomOnCharactorSoon(Component* popup) {
+  Utility::Delay(popup, [] {
+    GameController* gc = GameController::instance;
+    Level* level = gc ? gc->currentLevel.get() : nullptr;
+    Charactor* hero = level ? level->charactor.get() : nullptr;
+    if (hero && CameraViewportHandle::instance)
+      CameraViewportHandle::instance->ZoomAndMove(hero->transform()->position());
+  }, 0.2f);
+}
+}  // namespace
+
 void WinPopup::OnOpen() {
   isOpen = true;
+  ZoomOnCharactorSoon(this);
   if (GameController* gc = GameController::instance) gc->NextLevelData();
   TraceScreen("WinPopup", true);
 }
@@ -59,6 +156,7 @@ void WinPopup::OnClose() {
 
 void LosePopup::OnOpen() {
   isOpen = true;
+  ZoomOnCharactorSoon(this);
   TraceScreen("LosePopup", true);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/io/asset.h"
 
 namespace tickle {
 
@@ -19,17 +20,31 @@ class Transform;
 void TraceScreen(const std::string& name, bool open);
 
 class CollectItem;
+class Image;
+class Template;
+
+/// One slot of the HUD's item bar: the item's silhouette until it is collected, then its picture.
+class CollectItemView : public Component {
+ public:
+  Ref<CollectItem> item;
+  Ref<Image> image;
+
+  void Init(CollectItem* item);
+  void Collect();
+};
 
 class GamePlay : public Component {
  public:
   Ref<Text> levelName;
   Ref<Transform> collectItemParent;
-  /// The item bar of the loaded level: its items and how many were collected.
-  std::vector<Ref<CollectItem>> levelItems;
-  int collectedCount = 0;
+  Asset<Template> collectItemPrefab;
+  std::vector<Ref<CollectItemView>> collectItemsView;
 
+  /// Rebuilds the slots one frame later, one per item in list order.
   void LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items);
+  /// The item's picture flies from where it was to its slot, which then shows it in colour.
   void OnItemCollected(CollectItem* item);
+  void DestroyCollectItemPrefab();
 
   /// Shows the HUD over a running level: the UI state becomes Play.
   void OnOpen();

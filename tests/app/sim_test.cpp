@@ -29,7 +29,10 @@ class Sim : public ::testing::Test {
     dir_ = MakeTemporaryDir("tickle-sim-test");
     fs::create_directories(dir_ / "assets/Scenes");
     fs::create_directories(dir_ / "assets/Levels");
+    fs::create_directories(dir_ / "assets/Prefabs/UI");
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
+    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI/ItemSlot.json",
+                  dir_ / "assets/Prefabs/UI/ItemSlot.json");
     for (int n : {1, 2, 3})
       std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
           << R"({"format_version": 1, "root": {"name": "L",
@@ -114,6 +117,25 @@ TEST_F(Sim, UntilLoseWaitsForTheOutcomeAndDataDirKeepsProgress) {
   // The second launch is no first launch: the main menu opens instead of level 1.
   EXPECT_NE(second.out.find(R"("name":"MainMenu")"), std::string::npos) << second.out;
   EXPECT_EQ(second.out.find(R"("key":"FirstOpenKey")"), std::string::npos);
+}
+
+TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
+  // Against the real assets: level 2's wall cell dragged onto the plain cell below it.
+  fs::path file = dir_ / "solve.txt";
+  std::ofstream(file) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n";
+  std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() + " 2>&1";
+  SimRun r{};
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  r.status = WEXITSTATUS(pclose(p));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* frag : {R"("kind":"event","name":"OnStopMove")", R"("kind":"sound","clip":"tapToCell")",
+                           R"("kind":"event","name":"OnSwap")", R"("kind":"outcome","result":"win","id":2)",
+                           R"("kind":"screen","name":"WinPopup","action":"open")",
+                           R"("kind":"prefs","key":"CurrentLevelKey","value":3)"})
+    EXPECT_NE(r.out.find(frag), std::string::npos) << frag;
 }
 
 TEST_F(Sim, MissingScriptAndBadArgumentsAreRefused) {

@@ -253,6 +253,46 @@ TEST_F(Physics2DTest, DeactivatedOrDestroyedObjectsSendNothing) {
   EXPECT_LT(ball->transform()->position().y, 0.0f);  // woken by the floor's removal
 }
 
+// Listens to nothing but one Stay message each, so a Stay reaching it proves it was not passed
+// over with the components that keep the base callbacks.
+class StayCounter : public Component {
+ public:
+  int collisionStays = 0, triggerStays = 0;
+  void OnCollisionStay2D(const Collision2D& c) override {
+    ++collisionStays;
+    lastContacts = c.contacts.size();
+  }
+  void OnTriggerStay2D(Collider2D*) override { ++triggerStays; }
+  size_t lastContacts = 0;
+};
+
+TEST_F(Physics2DTest, StayReachesEveryListenerWhereverItSits) {
+  // The floor and the ball body have no listener of their own; the counter sits on the body's
+  // object while the collider is on a child, and another counter on a trigger zone.
+  GameObject* floor = world.CreateGameObject("Floor");
+  floor->AddComponent<BoxCollider2D>()->size = {10, 1};
+  GameObject* body = world.CreateGameObject("Body");
+  body->transform()->SetPosition({0, 2, 0});
+  body->AddComponent<Rigidbody2D>();
+  auto* bodyCounter = body->AddComponent<StayCounter>();
+  GameObject* part = world.CreateGameObject("Part");
+  part->transform()->SetParent(body->transform(), false);
+  part->AddComponent<BoxCollider2D>();
+  GameObject* zone = world.CreateGameObject("Zone");
+  zone->transform()->SetPosition({0, 1, 0});
+  auto* zoneCollider = zone->AddComponent<BoxCollider2D>();
+  zoneCollider->size = {3, 3};
+  zoneCollider->isTrigger = true;
+  auto* zoneCounter = zone->AddComponent<StayCounter>();
+
+  world.RunFor(1.0);
+  EXPECT_GT(bodyCounter->collisionStays, 5);
+  EXPECT_GT(bodyCounter->lastContacts, 0u);
+  EXPECT_GT(bodyCounter->triggerStays, 0);  // the body's part sits inside the zone
+  EXPECT_GT(zoneCounter->triggerStays, 0);
+  EXPECT_EQ(zoneCounter->collisionStays, 0);
+}
+
 class DestroySelfOnTrigger : public Component {
  public:
   void OnTriggerEnter2D(Collider2D* other) override {

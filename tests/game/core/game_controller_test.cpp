@@ -3,6 +3,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/section_settings.h"
 
 namespace tickle::test {
@@ -145,8 +146,11 @@ TEST_F(GameController_, NarrowScreensGetTheNarrowLayoutAndMatchFactors) {
     StartGame();
     UIController* ui = UIController::instance;
     EXPECT_FLOAT_EQ(gc().canvasScaler->matchWidthOrHeight(), k.match) << k.width << "x" << k.height;
-    EXPECT_FLOAT_EQ(ui->layoutGroup->transform()->localPosition().y, k.layoutDy);
-    EXPECT_FLOAT_EQ(ui->gamePlay->collectItemParent->localPosition().y, k.slotsDy);
+    // The play scene lays the button row out at y 60 and the item bar at y -230.
+    auto* layout = ui->layoutGroup->GetComponent<RectTransform>();
+    auto* slots = ui->gamePlay->collectItemParent->gameObject()->GetComponent<RectTransform>();
+    EXPECT_NEAR(layout->anchoredPosition().y, 60 + k.layoutDy, 1e-3);
+    EXPECT_NEAR(slots->anchoredPosition().y, -230 + k.slotsDy, 1e-3);
   }
 }
 

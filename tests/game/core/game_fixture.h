@@ -49,8 +49,11 @@ class GameFixture : public ::testing::Test {
     root_ = MakeTemporaryDir("tickle-assets");
     std::filesystem::create_directories(root_ / "Scenes");
     std::filesystem::create_directories(root_ / "Levels");
-    std::filesystem::copy_file(std::filesystem::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json",
-                               root_ / "Scenes/Play.json");
+    // The real play scene and the one prefab it names.
+    const std::filesystem::path shipped = std::filesystem::path(TICKLE_SOURCE_DIR) / "assets";
+    std::filesystem::create_directories(root_ / "Prefabs/UI");
+    std::filesystem::copy_file(shipped / "Scenes/Play.json", root_ / "Scenes/Play.json");
+    std::filesystem::copy_file(shipped / "Prefabs/UI/ItemSlot.json", root_ / "Prefabs/UI/ItemSlot.json");
     for (int n : levels_) WriteFile("Levels/Level_" + std::to_string(n) + ".json", kLevelTemplate);
     Resources::UnloadAll();
     Resources::SetRoot(root_);

@@ -23,7 +23,8 @@ namespace {
 class Capture : public ::testing::Test {
  protected:
   void SetUp() override {
-    Resources::SetRoot(std::filesystem::path(TICKLE_SOURCE_DIR) / "tests/engine/render/sdl/fixtures");
+    Resources::SetRoot(std::filesystem::path(TICKLE_SOURCE_DIR) /
+                       "tests/engine/render/sdl/fixtures");
     Screen::SetResolution(270, 480);
     SdlScreenCapture::Install();
     GameObject* go = world.CreateGameObject("Main Camera");
@@ -82,8 +83,8 @@ TEST_F(Capture, ReadsOutsideTheSourceAreBlackAndTheSizeIsExact) {
   RgbImage image = ScreenCapture::ReadPixels(-20, 40, 60, 80);
   ASSERT_EQ(image.width, 60);
   ASSERT_EQ(image.height, 80);
-  ExpectPixel(image, 5, 40, 0, 0, 0);    // left of the texture
-  ExpectPixel(image, 40, 5, 0, 0, 0);    // above it (top rows first)
+  ExpectPixel(image, 5, 40, 0, 0, 0);     // left of the texture
+  ExpectPixel(image, 40, 5, 0, 0, 0);     // above it (top rows first)
   ExpectPixel(image, 30, 60, 0, 0, 255);  // inside: background
   ScreenCapture::SetActiveTarget(nullptr);
   camera->SetTargetTexture(nullptr);
@@ -93,6 +94,12 @@ TEST_F(Capture, ScreenReadShowsTheOverlay) {
   RgbImage image = ScreenCapture::ReadPixels(0, 0, 270, 480);
   ASSERT_EQ(image.width, 270);
   ExpectPixel(image, 135, 240, 0, 255, 0);
+  // The same through the direct call, for a corner rectangle hanging off the screen.
+  RgbImage corner = CaptureScreen({260, 470, 20, 20});
+  ASSERT_EQ(corner.width, 20);
+  ASSERT_EQ(corner.height, 20);
+  ExpectPixel(corner, 5, 15, 0, 255, 0);  // on screen
+  ExpectPixel(corner, 15, 5, 0, 0, 0);    // off its top-right
 }
 
 }  // namespace

@@ -41,15 +41,16 @@ struct Rgb {
   if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
       std::abs(got.b - want.b) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "pixel (" << got.r << "," << got.g << "," << got.b
-                                       << ") wanted (" << want.r << "," << want.g << ","
-                                       << want.b << ")";
+  return ::testing::AssertionFailure()
+         << "pixel (" << got.r << "," << got.g << "," << got.b << ") wanted (" << want.r << ","
+         << want.g << "," << want.b << ")";
 }
 
 class RenderScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    Resources::SetRoot(std::filesystem::path(TICKLE_SOURCE_DIR) / "tests/engine/render/sdl/fixtures");
+    Resources::SetRoot(std::filesystem::path(TICKLE_SOURCE_DIR) /
+                       "tests/engine/render/sdl/fixtures");
     Screen::SetResolution(kWidth, kHeight);
     GameObject* go = world.CreateGameObject("Main Camera");
     go->SetTag("MainCamera");
@@ -172,6 +173,15 @@ TEST_F(RenderScene, MaterialAlphaBlendsAndHiddenSpritesDrawNothing) {
   red->gameObject()->SetActive(false);
   Draw();
   EXPECT_TRUE(Near(PixelAt({0, 0, -1}), {0, 0, 255}));
+
+  // One picture twice in a frame: each draw keeps its own alpha.
+  SpriteRenderer* faint = Sprite("Sprites/red", {-1, 0, -1}, {0.5f, 0.5f});
+  SpriteRenderer* solid = Sprite("Sprites/red", {1, 0, -1}, {0.5f, 0.5f});
+  faint->material()->SetAlpha(0.5f);
+  Draw();
+  EXPECT_TRUE(Near(PixelAt({-1, 0, -1}), {128, 0, 127}, 6));
+  EXPECT_TRUE(Near(PixelAt({1, 0, -1}), {255, 0, 0}));
+  (void)solid;
 }
 
 TEST_F(RenderScene, FlipMirrorsThePicture) {
@@ -186,6 +196,17 @@ TEST_F(RenderScene, FlipMirrorsThePicture) {
   EXPECT_TRUE(Near(PixelAt({1, 0, 0}), {255, 0, 0}));
 }
 
+TEST_F(RenderScene, TransparentPartsShowWhatIsBehind) {
+  // White bars at the top and bottom, a half-transparent one on the left, nothing in between.
+  Sprite("Sprites/blue", {0, 0, 0}, {4, 4});
+  Sprite("Sprites/bars", {0, 0, -1}, {3, 3});
+  Draw();
+  EXPECT_TRUE(Near(PixelAt({0, 0, -1}), {0, 0, 255}));             // the empty middle
+  EXPECT_TRUE(Near(PixelAt({0, 1.4f, -1}), {255, 255, 255}));      // the top bar
+  EXPECT_TRUE(Near(PixelAt({0, -1.4f, -1}), {255, 255, 255}));     // the bottom bar
+  EXPECT_TRUE(Near(PixelAt({-1.4f, 0, -1}), {128, 128, 255}, 6));  // the see-through bar
+}
+
 TEST_F(RenderScene, MissingSpriteDrawsPlaceholderAndWarnsOnce) {
   LogCapture log;
   Sprite("Sprites/no_such_picture", {0, 0, 0}, {2, 2});
@@ -197,7 +218,8 @@ TEST_F(RenderScene, MissingSpriteDrawsPlaceholderAndWarnsOnce) {
   EXPECT_GT(p.b, 180);
   size_t warnings = 0;
   for (auto& line : log.Lines())
-    if (line.level == LogLevel::Warning && line.msg.find("Sprites/no_such_picture") != std::string::npos)
+    if (line.level == LogLevel::Warning &&
+        line.msg.find("Sprites/no_such_picture") != std::string::npos)
       ++warnings;
   EXPECT_EQ(warnings, 1u);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "[render]"));
@@ -291,8 +313,8 @@ TEST(RenderBackendNull, CountsWhatWouldBeDrawnAndCullsWhatTheCameraCannotSee) {
     go->AddComponent<SpriteRenderer>()->sprite = "Sprites/any";
   };
   add({0, 0, 0});
-  add({0, 0, -20});   // behind the camera
-  add({100, 0, 0});   // far off to the side
+  add({0, 0, -20});  // behind the camera
+  add({100, 0, 0});  // far off to the side
   RenderSystem* system = world.System<RenderSystem>();
   world.Frame();
   EXPECT_EQ(system->backend().stats().sprites, 1);
@@ -304,8 +326,8 @@ TEST(RenderBackendSdl, SavesTheFrameAsPngOfItsSize) {
   ASSERT_TRUE(target);
   target->BeginFrame({1, 0, 0, 1});
   target->EndFrame();
-  std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("render_sdl_test_" + std::to_string(::getpid()) + ".png");
+  std::filesystem::path file = std::filesystem::temp_directory_path() /
+                               ("render_sdl_test_" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(target->SavePng(file.string()));
   SDL_Surface* png = IMG_Load(file.string().c_str());
   ASSERT_NE(png, nullptr);
@@ -319,14 +341,45 @@ TEST(RenderBackendSdl, SavesTheFrameAsPngOfItsSize) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "[render] off-screen target 0x10"));
 }
 
+TEST(RenderBackendSdl, WindowBackendDrawsOnTheDummyVideoDriver) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("test", 0, 0, 90, 60, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    auto view = SdlRenderBackend::CreateForWindow(window, false);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->width(), 90);
+    EXPECT_EQ(view->height(), 60);
+    view->BeginFrame({0, 0, 0, 1});
+    QuadDraw bottomLeft;
+    bottomLeft.corners[0] = {0, 0};
+    bottomLeft.corners[1] = {0, 10};
+    bottomLeft.corners[2] = {10, 10};
+    bottomLeft.corners[3] = {10, 0};
+    bottomLeft.color = {1, 1, 0, 1};
+    view->DrawQuad(bottomLeft);
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view->ReadPixels({2, 2, 1, 1}, rgb, w, h));
+    EXPECT_EQ(rgb, (std::vector<uint8_t>{255, 255, 0}));
+    ASSERT_TRUE(view->ReadPixels({2, 50, 1, 1}, rgb, w, h));  // top-left stays clear
+    EXPECT_EQ(rgb, (std::vector<uint8_t>{0, 0, 0}));
+    view->EndFrame();
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(RenderBackendSdl, SvgRasterSizesStepByHalfOctaves) {
   struct Case {
     float needed;
     int bucket;
   };
-  const Case cases[] = {{1, 16}, {16, 16}, {17, 23}, {22, 23}, {23, 32}, {100, 128},
-                        {129, 181}, {1080, 1448}, {5000, 4096}};
-  for (const Case& c : cases) EXPECT_EQ(SdlSpriteCache::BucketWidth(c.needed), c.bucket) << c.needed;
+  const Case cases[] = {{1, 16},    {16, 16},   {17, 23},     {22, 23},    {23, 32},
+                        {100, 128}, {129, 181}, {1080, 1448}, {5000, 4096}};
+  for (const Case& c : cases)
+    EXPECT_EQ(SdlSpriteCache::BucketWidth(c.needed), c.bucket) << c.needed;
 }
 
 }  // namespace

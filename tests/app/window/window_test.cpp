@@ -1,14 +1,17 @@
-// The screenshot command end to end: the shipped play scene and level 1, drawn and saved.
+// The window front door without a display, and the screenshot command end to end: the shipped
+// play scene and level 1, drawn and saved.
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "app/app_context.h"
 #include "app/screenshot_cmd.h"
+#include "app/window_app.h"
 #include "engine/core/log.h"
 
 namespace tickle {
@@ -62,7 +65,8 @@ TEST_F(Screenshot, BadArgumentsAndMissingContentFailWithAnErrorLine) {
     const char* fragment;
   };
   const Case cases[] = {
-      {"level out of range", 51, 0, 270, 480, false, "screenshot: level 51 is not between 1 and 50"},
+      {"level out of range", 51, 0, 270, 480, false,
+       "screenshot: level 51 is not between 1 and 50"},
       {"negative time", 1, -1, 270, 480, false, "must be 0 or more seconds"},
       {"empty size", 1, 0, 0, 480, false, "size 0x480"},
       {"no play scene", 1, 0, 270, 480, true, "Scenes/Play"},
@@ -77,6 +81,17 @@ TEST_F(Screenshot, BadArgumentsAndMissingContentFailWithAnErrorLine) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, c.fragment));
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+TEST(Window, DoesNotOpenOnTheDummyVideoDriver) {
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  EXPECT_FALSE(CanOpenWindow());
+  if (before)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
