@@ -18,7 +18,7 @@ scripts/build.sh build/asan RelWithDebInfo address,undefined
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
 
 echo "== thread sanitizer (threaded tests)"
-scripts/build.sh build/tsan RelWithDebInfo thread
+scripts/build.sh build/tsan RelWithDebInfo thread threaded_tests
 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure
 
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then

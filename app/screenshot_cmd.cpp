@@ -2,6 +2,8 @@
 // on the fixed clock, then one off-screen frame.
 #include "app/screenshot_cmd.h"
 
+#include "engine/io/preferences.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -47,6 +49,9 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
   // The game's own screen captures draw for real too.
   SdlScreenCapture::Install();
   World& world = app.world();
+  // Not a first launch: that would load level 1 by itself and show its tutorial hint on
+  // whatever level is loaded a quarter of a second later.
+  Preferences::Main().SetInt("FirstOpenKey", 0);
   if (!app.Start()) return Fail("the play scene \"Scenes/Play\" did not load");
   world.Frame();  // the scene's first frame: its start-up flow runs
 

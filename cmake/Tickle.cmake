@@ -54,6 +54,13 @@ function(tickle_test name)
   if(ARG_LABELS)
     set(labels ${ARG_LABELS})
   endif()
+  if("threaded" IN_LIST ARG_LABELS)
+    # The ThreadSanitizer pass of ./test.sh builds only these (target "threaded_tests").
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# scripts/build.sh DIR BUILD_TYPE [SANITIZERS] : configure (once) and build into DIR.
+# scripts/build.sh DIR BUILD_TYPE [SANITIZERS] [TARGET] : configure (once) and build into DIR.
 set -euo pipefail
-dir=$1; type=$2; san=${3:-}
+dir=$1; type=$2; san=${3:-}; target=${4:-}
 jobs=$(nproc)
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
   cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE="$type" -DTICKLE_SANITIZE="$san" >/dev/null
 fi
-cmake --build "$dir" -j "$jobs"
+if [ -n "$target" ]; then
+  cmake --build "$dir" -j "$jobs" --target "$target"
+else
+  cmake --build "$dir" -j "$jobs"
+fi

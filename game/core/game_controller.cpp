@@ -105,6 +105,7 @@ void GameController::LoadLevel(int id) {
   currentLevelRoot = root;
   currentLevel = level;
   currentLevelID = id;
+  loadedLevelId_ = id;
   Trace::Emit("level", {{"action", "load"}, {"id", id}});
 
   if (ui) {
@@ -126,7 +127,7 @@ void GameController::LoadLevel(int id) {
 
 void GameController::DestroyLevel() {
   if (GameObject* root = currentLevelRoot.get()) {
-    Trace::Emit("level", {{"action", "destroy"}, {"id", currentLevelID}});
+    Trace::Emit("level", {{"action", "destroy"}, {"id", loadedLevelId_}});
     world().DestroyImmediate(root);
   }
   currentLevel.Reset();

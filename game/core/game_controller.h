@@ -64,6 +64,9 @@ class GameController : public Component {
 
   void PlaySoundHint();
   void CapturePose2WhenWin();
+
+ private:
+  int loadedLevelId_ = 0;  // the number of the loaded instance (currentLevelID may have moved on)
 };
 
 }  // namespace tickle

@@ -27,8 +27,8 @@ TICKLE_COMPONENT(GamePlay) {
   r.Field("collectItemPrefab", &GamePlay::collectItemPrefab);
 }
 TICKLE_COMPONENT(CollectItemView) { r.Field("image", &CollectItemView::image); }
-TICKLE_COMPONENT(WinPopup) {}
-TICKLE_COMPONENT(LosePopup) {}
+TICKLE_COMPONENT(WinPopup) { r.Field("panel", &WinPopup::panel); }
+TICKLE_COMPONENT(LosePopup) { r.Field("panel", &LosePopup::panel); }
 TICKLE_COMPONENT(EffectComplete) {}
 TICKLE_COMPONENT(UIController) {
   r.Field("hintObj", &UIController::hintObj);
@@ -144,24 +144,42 @@ void ZoomOnCharactorSoon(Component* popup) {
 
 void WinPopup::OnOpen() {
   isOpen = true;
+  opened_ = world().frameCount();
+  if (GameObject* p = panel.get()) p->SetActive(true);
   ZoomOnCharactorSoon(this);
   if (GameController* gc = GameController::instance) gc->NextLevelData();
   TraceScreen("WinPopup", true);
 }
 
+void WinPopup::Update() {
+  if (!isOpen || world().frameCount() == opened_ || !world().input().GetMouseButtonDown()) return;
+  OnClose();
+  if (GameController* gc = GameController::instance) gc->NextLevel();
+}
+
 void WinPopup::OnClose() {
   isOpen = false;
+  if (GameObject* p = panel.get()) p->SetActive(false);
   TraceScreen("WinPopup", false);
 }
 
 void LosePopup::OnOpen() {
   isOpen = true;
+  opened_ = world().frameCount();
+  if (GameObject* p = panel.get()) p->SetActive(true);
   ZoomOnCharactorSoon(this);
   TraceScreen("LosePopup", true);
 }
 
+void LosePopup::Update() {
+  if (!isOpen || world().frameCount() == opened_ || !world().input().GetMouseButtonDown()) return;
+  OnClose();
+  if (GameController* gc = GameController::instance) gc->ReloadLevel();
+}
+
 void LosePopup::OnClose() {
   isOpen = false;
+  if (GameObject* p = panel.get()) p->SetActive(false);
   TraceScreen("LosePopup", false);
 }
 

@@ -3,6 +3,7 @@
 // screens (menu, level list, HUD slots, popups with their buttons) replace them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,19 +52,33 @@ class GamePlay : public Component {
   void OnClose();
 };
 
+/// Until the popups get their buttons: a panel that opens over the level and, at the next press,
+/// closes and moves on (the win popup to the next level, the lose popup to a replay).
 class WinPopup : public Component {
  public:
+  Ref<GameObject> panel;
+  bool isOpen = false;
+
   /// Records the progress of the won level (GameController::NextLevelData) and opens.
   void OnOpen();
   void OnClose();
-  bool isOpen = false;
+  void Update() override;
+
+ private:
+  int64_t opened_ = -1;
 };
 
 class LosePopup : public Component {
  public:
+  Ref<GameObject> panel;
+  bool isOpen = false;
+
   void OnOpen();
   void OnClose();
-  bool isOpen = false;
+  void Update() override;
+
+ private:
+  int64_t opened_ = -1;
 };
 
 class UIController : public Component {
