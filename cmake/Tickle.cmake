@@ -6,6 +6,8 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # Libraries that only register components are linked for their static initializers: keep them
 # even though no symbol of theirs is referenced.
 add_link_options(LINKER:--no-as-needed)
+# Calls inside one of our shared libraries may be inlined (nobody interposes our symbols).
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
 
 set(TICKLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(TICKLE_SANITIZE)

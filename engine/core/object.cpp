@@ -6,21 +6,17 @@
 
 namespace tickle {
 
+namespace detail {
+// Never destroyed: objects may outlive static destruction (a world held by a static).
+SlotTable& slotTable = *new SlotTable;
+}  // namespace detail
+
 namespace {
-struct SlotTable {
-  std::vector<Object*> objects{nullptr};  // slot 0 is never used
-  std::vector<uint32_t> generations{0};
-  std::vector<uint32_t> freeSlots;
-  size_t live = 0;
-};
-SlotTable& Table() {
-  static SlotTable table;
-  return table;
-}
+detail::SlotTable& Table() { return detail::slotTable; }
 }  // namespace
 
 Object::Object() {
-  SlotTable& t = Table();
+  detail::SlotTable& t = Table();
   if (!t.freeSlots.empty()) {
     slot_ = t.freeSlots.back();
     t.freeSlots.pop_back();
@@ -36,17 +32,11 @@ Object::Object() {
 }
 
 Object::~Object() {
-  SlotTable& t = Table();
+  detail::SlotTable& t = Table();
   assert(t.objects[slot_] == this);
   t.objects[slot_] = nullptr;
   t.freeSlots.push_back(slot_);
   --t.live;
-}
-
-Object* Object::Lookup(uint32_t slot, uint32_t generation) {
-  SlotTable& t = Table();
-  if (slot >= t.objects.size() || t.generations[slot] != generation) return nullptr;
-  return t.objects[slot];
 }
 
 size_t Object::LiveCount() { return Table().live; }

@@ -10,6 +10,20 @@
 
 namespace tickle {
 
+class Object;
+
+namespace detail {
+/// The table behind every Ref: one entry per slot, the generation moving on when the slot's
+/// object dies. Defined in object.cpp; main thread only.
+struct SlotTable {
+  std::vector<Object*> objects{nullptr};  // slot 0 is never used
+  std::vector<uint32_t> generations{0};
+  std::vector<uint32_t> freeSlots;
+  size_t live = 0;
+};
+extern SlotTable& slotTable;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -23,7 +37,11 @@ class Object {
   uint32_t Generation() const { return generation_; }
 
   /// Looks a live object up by slot and generation; null once it is gone. Main thread only.
-  static Object* Lookup(uint32_t slot, uint32_t generation);
+  static Object* Lookup(uint32_t slot, uint32_t generation) {
+    const detail::SlotTable& t = detail::slotTable;
+    if (slot >= t.generations.size() || t.generations[slot] != generation) return nullptr;
+    return t.objects[slot];
+  }
   /// Number of live objects (tests use it to find leaks).
   static size_t LiveCount();
 
