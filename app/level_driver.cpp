@@ -6,15 +6,30 @@
 #include "game/level/board.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
+#include "game/ui/ui_controller.h"
 
 namespace tickle {
 
-Level* LoadedLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
+Level* OpenLevel(int n) {
+  GameController* gc = GameController::instance;
+  if (!gc) return nullptr;
+  UIController* ui = UIController::instance;
+  if (ui && ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
+  gc->LoadLevel(n);
+  return GameController::CurrentLevel();
+}
+
+bool RunFramesUntil(World& world, double seconds, const std::function<bool()>& done) {
+  const int64_t frames = int64_t(seconds * 60.0 + 0.5);
+  for (int64_t i = 0; i < frames; ++i) {
+    if (done()) return true;
+    world.Frame();
+  }
+  return done();
 }
 
 Cell* BoardCell(int index) {
-  Level* level = LoadedLevel();
+  Level* level = GameController::CurrentLevel();
   Board* board = level ? level->board.get() : nullptr;
   if (!board || index < 0 || size_t(index) >= board->cells.size()) return nullptr;
   return board->cells[size_t(index)].get();

@@ -2,6 +2,7 @@
 // cell onto another (press, move over 0.2 s, release, each on its own frames).
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "engine/core/math.h"
@@ -12,8 +13,12 @@ class Cell;
 class Level;
 class World;
 
-/// The loaded level, or null.
-Level* LoadedLevel();
+/// Opens the HUD (the UI state becomes Play) and loads level `n` with GameController::LoadLevel,
+/// as the headless commands do. Returns the loaded level, or null when there is no controller or
+/// the template does not load.
+Level* OpenLevel(int n);
+/// Runs fixed-clock frames until `done` holds or `seconds` have passed; returns `done()`.
+bool RunFramesUntil(World& world, double seconds, const std::function<bool()>& done);
 /// Cell `index` of the loaded level's board, or null.
 Cell* BoardCell(int index);
 /// Where the main camera shows the centre of `cell`, in screen pixels; empty without a camera.

@@ -77,16 +77,6 @@ bool ScenarioRunner::EnsureStarted() {
 
 void ScenarioRunner::Frames(double seconds) { app_.world().RunFor(seconds); }
 
-template <class F>
-bool ScenarioRunner::RunUntil(F done, double seconds) {
-  const int64_t frames = int64_t(seconds * 60.0 + 0.5);
-  for (int64_t i = 0; i < frames; ++i) {
-    if (done()) return true;
-    app_.world().Frame();
-  }
-  return done();
-}
-
 bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
   const std::string& cmd = w[0];
   auto expect = [&](size_t n) {
@@ -131,11 +121,8 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     if (!expect(2)) return false;
     int n = 0;
     if (!ParseInt(w[1], n) || !EnsureStarted()) return false;
-    GameController* gc = GameController::instance;
-    if (!gc) return Fail("the play scene has no GameController");
-    UIController* ui = UIController::instance;
-    if (ui && ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
-    gc->LoadLevel(n);
+    if (!GameController::instance) return Fail("the play scene has no GameController");
+    OpenLevel(n);  // a level that does not load is the template's error line, not the script's
     return true;
   }
   if (cmd == "wait") {
@@ -160,7 +147,7 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     if (!expect(3)) return false;
     int a = 0, b = 0;
     if (!ParseInt(w[1], a) || !ParseInt(w[2], b)) return false;
-    if (!LoadedLevel()) return Fail("drag: no level is loaded");
+    if (!GameController::CurrentLevel()) return Fail("drag: no level is loaded");
     Cell* from = BoardCell(a);
     Cell* to = BoardCell(b);
     if (!from || !to) return Fail("drag: the board has no cell " + std::to_string(from ? b : a));
@@ -172,17 +159,14 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     float s = 0;
     if (!ParseFloat(w[2], s)) return false;
     const std::string& what = w[1];
-    auto level = [] {
-      GameController* gc = GameController::instance;
-      return gc ? gc->currentLevel.get() : nullptr;
-    };
+    auto level = [] { return GameController::CurrentLevel(); };
     bool ok = false;
     if (what == "win") {
-      ok = RunUntil([&] { Level* l = level(); return l && l->isWin; }, s);
+      ok = RunFramesUntil(world, s, [&] { Level* l = level(); return l && l->isWin; });
     } else if (what == "lose") {
-      ok = RunUntil([&] { Level* l = level(); return l && l->isLose; }, s);
+      ok = RunFramesUntil(world, s, [&] { Level* l = level(); return l && l->isLose; });
     } else if (what == "popup") {
-      ok = RunUntil([] { return UIController::instance && UIController::instance->IsPopupOpen(); }, s);
+      ok = RunFramesUntil(world, s, [] { return UIController::instance && UIController::instance->IsPopupOpen(); });
     } else {
       return Fail("until needs win, lose or popup, not \"" + what + "\"");
     }

@@ -27,9 +27,6 @@ class ScenarioRunner {
   bool ParseFloat(const std::string& word, float& out);
   bool ParseInt(const std::string& word, int& out);
   void Frames(double seconds);
-  /// Runs frames until `done()` or `seconds` pass; false on timeout.
-  template <class F>
-  bool RunUntil(F done, double seconds);
 
   AppContext& app_;
   std::string scriptName_;

@@ -2,15 +2,15 @@
 // on the fixed clock, then one off-screen frame.
 #include "app/screenshot_cmd.h"
 
-#include "engine/io/preferences.h"
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/level_driver.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/preferences.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl_render_backend.h"
@@ -55,12 +55,8 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
   if (!app.Start()) return Fail("the play scene \"Scenes/Play\" did not load");
   world.Frame();  // the scene's first frame: its start-up flow runs
 
-  GameController* game = GameController::instance;
-  if (!game) return Fail("the play scene has no GameController");
-  UIController* ui = UIController::instance;
-  if (ui && ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
-  game->LoadLevel(level);
-  if (!game->currentLevel)
+  if (!GameController::instance) return Fail("the play scene has no GameController");
+  if (!OpenLevel(level))
     return Fail("level " + std::to_string(level) + " did not load (\"" +
                 std::string(GameController::LevelPath) + std::to_string(level) + "\")");
   world.RunFor(seconds);

@@ -50,23 +50,10 @@ struct LevelRun {
     Preferences::Main().SetInt("FirstOpenKey", 0);
     if (!app.Start()) return nullptr;
     app.world().Frame();
-    GameController* gc = GameController::instance;
-    if (!gc) return nullptr;
-    if (UIController* ui = UIController::instance; ui && ui->gamePlay) ui->gamePlay->OnOpen();
-    gc->LoadLevel(n);
-    return LoadedLevel();
+    return OpenLevel(n);
   }
   AppContext app;
 };
-
-bool RunUntil(World& w, double seconds, const std::function<bool()>& done) {
-  const int64_t frames = int64_t(seconds * 60.0 + 0.5);
-  for (int64_t i = 0; i < frames; ++i) {
-    if (done()) return true;
-    w.Frame();
-  }
-  return done();
-}
 
 /// The cell the character stands in (its nearest cell).
 const Cell* HeroCell(const Level& level) { return level.NearestCellToCharactor(); }
@@ -76,7 +63,7 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
   const double start = w.timeExact();
   Ref<Level> ref(level);
   level->ShowHint();  // the hint tracks the progress of event steps
-  RunUntil(w, 0.5, [] { return false; });  // a player looks at the board before the first move
+  RunFramesUntil(w, 0.5, [] { return false; });  // a player looks at the board before the first move
   const auto& hints = level->hints;
   for (size_t i = 0; i < hints.size(); ++i) {
     Hint* step = hints[i].get();
@@ -85,7 +72,7 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
     if (ref->isLose) return "lost during hint step " + std::to_string(i);
     if (ItemBase* item = step->itemCollect.get()) {
       Ref<ItemBase> wanted(item);
-      bool done = RunUntil(w, kStepTimeout, [&] {
+      bool done = RunFramesUntil(w, kStepTimeout, [&] {
         return !ref || ref->isLose || ref->isWin || !wanted || wanted->Collected() ||
                (ref->hintShowed && ref->CurrentHintStep() > int(i));
       });
@@ -97,7 +84,7 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
     if (!from || !to) return "hint step " + std::to_string(i) + " has no cells";
     // A player moves two cells while the character is well inside neither of them (half a
     // cell is 2 units; the extra margin covers the frames of the press).
-    RunUntil(w, kStepTimeout, [&] {
+    RunFramesUntil(w, kStepTimeout, [&] {
       if (!ref || ref->isLose || ref->isWin) return true;
       const Cell* in = HeroCell(*ref);
       return in != from && in != to && from->Distance() > 2.5f && to->Distance() > 2.5f;
@@ -106,7 +93,7 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
     if (ref->isWin) break;
     if (!DragCell(w, *from, *to)) return "no main camera to drag with";
   }
-  bool won = RunUntil(w, kSolveSeconds - (w.timeExact() - start), [&] {
+  bool won = RunFramesUntil(w, kSolveSeconds - (w.timeExact() - start), [&] {
     return !ref || ref->isWin || ref->isLose;
   });
   if (!ref) return "the level went away";
@@ -164,7 +151,7 @@ VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::
       return r;
     }
     Ref<Level> ref(level);
-    RunUntil(idle.app.world(), kIdleSeconds, [&] { return !ref || ref->isWin; });
+    RunFramesUntil(idle.app.world(), kIdleSeconds, [&] { return !ref || ref->isWin; });
     if (ref && ref->isWin) {
       r.line = head + "FAILED (won with no input)";
       return r;

@@ -31,6 +31,10 @@ TICKLE_COMPONENT(GameController) {
   r.Field("unlockAllLevel", &GameController::unlockAllLevel);
 }
 
+Level* GameController::CurrentLevel() {
+  return instance ? instance->currentLevel.get() : nullptr;
+}
+
 void GameController::Awake() {
   instance = this;
   world().input().SetMultiTouchEnabled(false);

@@ -24,6 +24,8 @@ class GameController : public Component {
   enum class State { Menu = 0, Play = 1 };
   static constexpr const char* LevelPath = "Levels/Level_";
   static inline GameController* instance = nullptr;
+  /// The loaded level of the one controller; null when there is no controller or no level.
+  static Level* CurrentLevel();
 
   // Scene settings.
   Ref<Transform> levelParent;

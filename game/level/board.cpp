@@ -21,9 +21,6 @@ bool Contains(const std::vector<Ref<Cell>>& cells, const Cell* c) {
     if (r.get() == c) return true;
   return false;
 }
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
 }  // namespace
 
 void Board::Swap(Cell* original, Cell* target) {
@@ -32,7 +29,7 @@ void Board::Swap(Cell* original, Cell* target) {
     return;
   }
   if (!original || !target) return;  // one side missing: nothing to trade
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   if (level) level->CheckAndPlaceCharactorToCell(true);
 
   const Vector3 originalAt = original->originalPos;
@@ -63,7 +60,7 @@ bool Board::IsFloorCell(const Cell* cell) const {
 }
 
 Transform* Board::GetWinLoseCell(Transform* /*charactorTrans*/) const {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   Cell* c = level ? level->NearestCellToCharactor() : nullptr;
   return c ? c->transform() : nullptr;
 }

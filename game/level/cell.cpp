@@ -51,8 +51,7 @@ void Cell::OnItemCollected(CollectItem* item) {
 }
 
 float Cell::Distance() const {
-  GameController* gc = GameController::instance;
-  Level* level = gc ? gc->currentLevel.get() : nullptr;
+  Level* level = GameController::CurrentLevel();
   Charactor* hero = level ? level->charactor.get() : nullptr;
   if (!hero) return INFINITY;
   return PlanarDistance(hero->transform()->position(), transform()->position());

@@ -34,12 +34,6 @@ TICKLE_COMPONENT(Charactor) {
   r.Field("_balloonConected", &Charactor::_balloonConected);
 }
 
-namespace {
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
-}  // namespace
-
 Rigidbody* Charactor::GetRigidbody() const { return _rigidbody.get(); }
 
 std::string Charactor::MovingClipName() const {
@@ -58,7 +52,7 @@ void Charactor::FaceDirection() {
 }
 
 bool Charactor::CanReact() const {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   return level && level->InPlay() && isMove;
 }
 
@@ -83,7 +77,7 @@ void Charactor::StartMove() {
     const std::string walk = MovingClipName();
     if (!walk.empty()) anim->Play(walk);
   }
-  if (Level* level = CurrentLevel()) {
+  if (Level* level = GameController::CurrentLevel()) {
     if (Board* board = level->board.get()) transform()->SetParent(board->transform(), true);
   }
   if (anim) anim->speed = 1;
@@ -96,14 +90,10 @@ void Charactor::StartMove() {
 void Charactor::Idle(bool pauseAnim) {
   EventDispacher<>::Dispatch(EventName::CharactorStopMove);
   if (_balloonConected) return;
+  // The velocity goes first: a kinematic body ignores velocity writes.
+  if (Rigidbody* body = _rigidbody.get()) body->SetVelocity({});
   SetKinematic(true);
   isMove = false;
-  if (Rigidbody* body = _rigidbody.get()) {
-    // A kinematic body ignores velocity writes: clear it through a dynamic moment.
-    body->isKinematic = false;
-    body->SetVelocity({});
-    body->isKinematic = true;
-  }
   if (pauseAnim)
     if (Animator* anim = _animator.get()) anim->speed = 0;
   _isObstacleCollisionReady = false;
@@ -134,7 +124,7 @@ void Charactor::OnCollisionStay(const Collision& collision) {
 void Charactor::OnCollisionEnter(const Collision& collision) {
   if (!CanReact()) return;
   GameObject* other = collision.gameObject;
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   if (!other || !level) return;
   if (other->GetComponent<Target>()) {
     if (level->isWin || level->isLose) return;
@@ -173,7 +163,7 @@ void Charactor::OnCollisionEnter(const Collision& collision) {
 
 void Charactor::OnTriggerEnter(Collider* other) {
   if (!CanReact() || !other) return;
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   if (!level || level->isWin || level->isLose) return;
   if (TrapSwitch* sw = other->gameObject()->GetComponent<TrapSwitch>()) sw->Collision();
 }
@@ -186,7 +176,7 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
   Animator* anim = _animator.get();
   if (anim && !attack.empty()) Utility::SetTrigger(anim, attack);
   trap->ShowFxAttackTrap();
-  if (Level* level = CurrentLevel()) level->ShowHideTalkObjAttackTrap();
+  if (Level* level = GameController::CurrentLevel()) level->ShowHideTalkObjAttackTrap();
   const float t = Utility::GetAnimationDuration(anim, attack);
   Ref<Charactor> self(this);
   Utility::Delay(this, [self, callback] {
@@ -214,7 +204,7 @@ void Charactor::CollectItem(tickle::CollectItem* item) {
   if (item->_scaleCharactorCollected) {
     // Grows to 1.3 keeping its facing: the sign of scale x is the walking direction.
     DOScale(transform(), Vector3{direction < 0 ? -1.3f : 1.3f, 1.3f, 1.3f}, 0.1f);
-    if (Level* level = CurrentLevel()) level->SetHideTalkObj(true);
+    if (Level* level = GameController::CurrentLevel()) level->SetHideTalkObj(true);
   }
 }
 

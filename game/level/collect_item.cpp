@@ -46,8 +46,7 @@ void CollectItem::OnTriggerEnter(Collider* other) {
 }
 
 void CollectItem::TryCollect(GameObject* toucher) {
-  GameController* gc = GameController::instance;
-  Level* level = gc ? gc->currentLevel.get() : nullptr;
+  Level* level = GameController::CurrentLevel();
   if (!level || !level->InPlay() || !toucher || Collected()) return;
   Charactor* hero = toucher->GetComponent<Charactor>();
   if (!hero || level->charactor.get() != hero || !hero->IsMove()) return;

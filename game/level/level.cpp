@@ -52,8 +52,7 @@ bool Level::InPlay() const {
 }
 
 void Level::Awake() {
-  levelSound = gameObject()->GetComponent<LevelSound>();
-  if (!levelSound) levelSound = gameObject()->GetComponentInChildren<LevelSound>();
+  levelSound = gameObject()->GetComponentInChildren<LevelSound>();  // own object first
 }
 
 void Level::Start() {
@@ -126,7 +125,8 @@ void Level::Release() {
 // ---------------------------------------------------------------------------------------------
 // Placement
 
-Cell* Level::NearestCellToCharactor(const Cell* excluding) const {
+template <class Distance>
+Cell* Level::NearestCell(Distance distance, const Cell* excluding) const {
   Board* b = board.get();
   if (!b) return nullptr;
   Cell* best = nullptr;
@@ -134,8 +134,8 @@ Cell* Level::NearestCellToCharactor(const Cell* excluding) const {
   for (auto& ref : b->cells) {
     Cell* c = ref.get();
     if (!c || c == excluding) continue;
-    float d = c->Distance();
-    if (!best || d < bestDistance) {
+    float d = distance(*c);
+    if (!best || d < bestDistance) {  // ties keep the earlier cell
       best = c;
       bestDistance = d;
     }
@@ -143,20 +143,13 @@ Cell* Level::NearestCellToCharactor(const Cell* excluding) const {
   return best;
 }
 
+Cell* Level::NearestCellToCharactor(const Cell* excluding) const {
+  return NearestCell([](const Cell& c) { return c.Distance(); }, excluding);
+}
+
 void Level::PlaceObjToCell(GameObject* obj) {
-  Board* b = board.get();
-  if (!obj || !b) return;
-  Cell* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::infinity();
-  for (auto& ref : b->cells) {
-    Cell* c = ref.get();
-    if (!c) continue;
-    float d = c->DistanceToObj(obj);
-    if (!best || d < bestDistance) {
-      best = c;
-      bestDistance = d;
-    }
-  }
+  if (!obj) return;
+  Cell* best = NearestCell([obj](const Cell& c) { return c.DistanceToObj(obj); });
   if (!best || obj->transform()->parent() == best->transform()) return;
   obj->transform()->SetParent(best->transform(), true);
   obj->transform()->SetAsLastSibling();
@@ -194,12 +187,17 @@ bool Level::CollectAllItem() const {
 
 void Level::ShowHint() {
   if (hintShowed || currentHintStep_ >= int(hints.size())) return;
-  Hint* step = hints[size_t(currentHintStep_)].get();
-  if (!step) return;
+  if (!hints[size_t(currentHintStep_)]) return;
   hintShowed = true;
+  ShowStep(currentHintStep_);
+}
+
+void Level::ShowStep(int index) {
+  Hint* step = hints[size_t(index)].get();
+  if (!step) return;
   step->gameObject()->SetActive(true);
   step->Show();
-  Trace::Emit("hint", {{"step", currentHintStep_}, {"action", "show"}});
+  Trace::Emit("hint", {{"step", index}, {"action", "show"}});
 }
 
 void Level::HideHint() {
@@ -220,18 +218,11 @@ void Level::NextHintStep(const ItemBase* item) {
   if (!hintShowed || currentHintStep_ >= int(hints.size())) return;
   Hint* active = hints[size_t(currentHintStep_)].get();
   if (!active) return;
-  auto showStep = [this](int index) {
-    Hint* next = hints[size_t(index)].get();
-    if (!next) return;
-    next->gameObject()->SetActive(true);
-    next->Show();
-    Trace::Emit("hint", {{"step", index}, {"action", "show"}});
-  };
   if (!item && !active->itemCollect) {
     ++currentHintStep_;
     if (currentHintStep_ < int(hints.size())) {
       active->Hide();
-      showStep(currentHintStep_);
+      ShowStep(currentHintStep_);
     } else {
       HideHint();
     }
@@ -241,7 +232,7 @@ void Level::NextHintStep(const ItemBase* item) {
   if (!active->CheckPass(item)) return;
   ++currentHintStep_;
   if (currentHintStep_ < int(hints.size())) {
-    showStep(currentHintStep_);
+    ShowStep(currentHintStep_);
   } else {
     HideHint();
   }

@@ -84,6 +84,11 @@ class Level : public Component {
 
  private:
   void ShowHideTalkObj(bool show);
+  /// Shows hint step `index` (its object, then its hand) and writes its trace record.
+  void ShowStep(int index);
+  /// The cell with the smallest `distance(cell)`, ties going to the earlier cell.
+  template <class Distance>
+  Cell* NearestCell(Distance distance, const Cell* excluding = nullptr) const;
   void Press();
   void Hold();
   void Release();

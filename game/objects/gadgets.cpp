@@ -67,12 +67,8 @@ constexpr float kCarTurnSeconds = 1.0f;
 constexpr float kHomeWalkSpeed = 1.0f;  // world units per second
 constexpr float kHomeArriveDistance = 0.05f;
 
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
-
 Transform* BoardTransform() {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   Board* board = level ? level->board.get() : nullptr;
   return board ? board->transform() : nullptr;
 }
@@ -113,14 +109,14 @@ void Balloon::OnStartMove() {
 
 void Balloon::OnStopMove() {
   if (Rigidbody2D* body = _myRigidbody.get()) body->simulated = false;
-  if (Level* level = CurrentLevel()) level->PlaceObjToCell(gameObject());
+  if (Level* level = GameController::CurrentLevel()) level->PlaceObjToCell(gameObject());
 }
 
 void Balloon::OnCollisionEnter2D(const Collision2D& collision) {
   GameObject* other = collision.gameObject;
   if (!other || !other->GetComponent<Trap>()) return;
   // The outcome alone decides: once the level is won or lost the character stays on its balloon.
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   if (!level || level->isWin || level->isLose) return;
   if (Charactor* hero = _charactor.get()) {
     if (Transform* board = BoardTransform()) hero->transform()->SetParent(board, true);

@@ -63,23 +63,19 @@ namespace {
 // Layer 2 is the engine's "Ignore Raycast" layer, left out of queries on the default layers.
 constexpr int kIgnoreRaycastLayer = 2;
 
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
-
 bool InPlay() {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   return level && level->InPlay();
 }
 
 Transform* BoardTransform() {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   Board* board = level ? level->board.get() : nullptr;
   return board ? board->transform() : nullptr;
 }
 
 void PlaceIntoCell(GameObject* obj) {
-  if (Level* level = CurrentLevel()) level->PlaceObjToCell(obj);
+  if (Level* level = GameController::CurrentLevel()) level->PlaceObjToCell(obj);
 }
 
 // One frame's walk along world X; Z is pinned to the board plane every frame.

@@ -48,10 +48,6 @@ TICKLE_COMPONENT(PoseAnimWinLose) {
 
 namespace {
 
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
-
 // Rotation about X (16) and about Y (32) frozen; position and rotation about Z stay free, so a
 // body knocked out of play can still tumble in the board's plane.
 constexpr auto kPoseConstraints = RigidbodyConstraints(int(RigidbodyConstraints::FreezeRotationX) |
@@ -72,7 +68,7 @@ std::string PoseAnimWinLose::ClipName() const {
 void PoseAnimWinLose::RunPose(bool isShow) {
   Ref<PoseAnimWinLose> self(this);
   Utility::Delay(
-      CurrentLevel(),
+      GameController::CurrentLevel(),
       [self, isShow] {
         if (PoseAnimWinLose* pose = self.get()) pose->Pose(isShow);
       },
@@ -145,7 +141,7 @@ void PoseAnimWinLose::Animate() {
   }
   if (_isFacing) {
     const int axis = int(_facingCoordinates);
-    Level* level = CurrentLevel();
+    Level* level = GameController::CurrentLevel();
     Charactor* hero = level ? level->charactor.get() : nullptr;
     Transform* model = Model("_isFacing");
     // An axis outside X, Y, Z leaves the scale alone; the rest of the pose goes on.

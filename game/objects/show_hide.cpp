@@ -26,10 +26,6 @@ TICKLE_COMPONENT(ShowHideOnEnable) {
 
 namespace {
 
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
-
 void SetActiveAll(const std::vector<Ref<GameObject>>& objects, bool active) {
   for (const Ref<GameObject>& o : objects)
     if (GameObject* go = o.get()) go->SetActive(active);
@@ -40,7 +36,7 @@ void SetActiveAll(const std::vector<Ref<GameObject>>& objects, bool active) {
 void ShowHide::ShowHideObjs(Callback<> onCompleted) {
   Ref<ShowHide> self(this);
   Utility::Delay(
-      CurrentLevel(),
+      GameController::CurrentLevel(),
       [self, onCompleted] {
         if (ShowHide* step = self.get()) step->Step(onCompleted);
       },
@@ -48,7 +44,7 @@ void ShowHide::ShowHideObjs(Callback<> onCompleted) {
 }
 
 void ShowHide::Step(Callback<> onCompleted) {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   if (!level || level->isLose) return;
   for (const Ref<PoseAnimWinLose>& p : _poseShows)
     if (PoseAnimWinLose* pose = p.get()) pose->RunPose(true);

@@ -47,12 +47,8 @@ TICKLE_COMPONENT(MoveTrapLose) {}
 
 namespace {
 
-Level* CurrentLevel() {
-  return GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
-}
-
 bool LevelDecided() {
-  Level* level = CurrentLevel();
+  Level* level = GameController::CurrentLevel();
   return level && (level->isWin || level->isLose);
 }
 
@@ -91,7 +87,7 @@ void Trap::AttackTrap() {
   }
   SetDied(true);
   SetCollected(true);
-  if (Level* level = CurrentLevel()) level->NextHintStep(this);
+  if (Level* level = GameController::CurrentLevel()) level->NextHintStep(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +115,7 @@ void TrapSwitch::Collision() {
   SetActiveAll(objShows, true);
   SetActiveAll(objHides, false);
   SoundManager::PlaySfx("switchTrapCollision");
-  if (Level* level = CurrentLevel()) level->NextHintStep(this);
+  if (Level* level = GameController::CurrentLevel()) level->NextHintStep(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,7 +128,7 @@ void TrapBear::OnCollisionEnter2D(const Collision2D& collision) {
   if (Trap* own = _trap.get()) own->SetDied(true);
   victim->SetDied(true);
   SetCollected(true);
-  if (Level* level = CurrentLevel()) level->NextHintStep(this);
+  if (Level* level = GameController::CurrentLevel()) level->NextHintStep(this);
   if (ShowHide* step = _showHideLose.get()) step->ShowHideObjs({});
 }
 

@@ -133,8 +133,7 @@ namespace {
 // A popup zooms the camera in on the character a moment after it opens.
 void ZoomOnCharactorSoon(Component* popup) {
   Utility::Delay(popup, [] {
-    GameController* gc = GameController::instance;
-    Level* level = gc ? gc->currentLevel.get() : nullptr;
+    Level* level = GameController::CurrentLevel();
     Charactor* hero = level ? level->charactor.get() : nullptr;
     if (hero && CameraViewportHandle::instance)
       CameraViewportHandle::instance->ZoomAndMove(hero->transform()->position());
