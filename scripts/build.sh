@@ -2,7 +2,7 @@
 # scripts/build.sh DIR BUILD_TYPE [SANITIZERS] [TARGET] : configure (once) and build into DIR.
 set -euo pipefail
 dir=$1; type=$2; san=${3:-}; target=${4:-}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
