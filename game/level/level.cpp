@@ -117,6 +117,10 @@ void Level::Release() {
   }
   if (Cell* still = currentCell.get()) still->NormalLight();
   currentCell.Reset();
+  ClearHighlights();
+}
+
+void Level::ClearHighlights() {
   if (Board* b = board.get())
     for (auto& c : b->cells)
       if (Cell* cell = c.get()) cell->NormalightEffect();
@@ -271,6 +275,7 @@ void Level::Lose(Callback<> callback, bool byDefault) {
     dragged->PlaceToOriginal();
     currentCell.Reset();
     isMousePressed_ = false;
+    ClearHighlights();  // the drop target under the finger too
   }
   Utility::Delay(this, [callback] {
     if (callback) callback();

@@ -94,6 +94,8 @@ class Level : public Component {
   void Press();
   void Hold();
   void Release();
+  /// Switches every cell's highlight overlay off.
+  void ClearHighlights();
 
   bool blockLevel_ = false;
   bool swaped_ = false;
