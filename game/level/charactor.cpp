@@ -10,7 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/tween/shortcuts.h"
+#include "engine/tween/dotween.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/event_dispacher.h"
 #include "game/core/game_controller.h"
@@ -202,8 +202,21 @@ void Charactor::CollectItem(tickle::CollectItem* item) {
     show->SetActive(true);
   }
   if (item->_scaleCharactorCollected) {
-    // Grows to 1.3 keeping its facing: the sign of scale x is the walking direction.
-    DOScale(transform(), Vector3{direction < 0 ? -1.3f : 1.3f, 1.3f, 1.3f}, 0.1f);
+    // Grows to 1.3 keeping its facing: only the size is tweened, and the sign of scale x is the
+    // walking direction at every step, so a turn while it grows is kept.
+    Ref<Charactor> self(this);
+    DOTween::To(
+        [self] {
+          Charactor* c = self.get();
+          Vector3 s = c ? c->transform()->localScale() : Vector3{1, 1, 1};
+          return Vector3{std::fabs(s.x), s.y, s.z};
+        },
+        [self](const Vector3& size) {
+          if (Charactor* c = self.get())
+            c->transform()->SetLocalScale({c->direction < 0 ? -size.x : size.x, size.y, size.z});
+        },
+        Vector3{1.3f, 1.3f, 1.3f}, 0.1f)
+        .SetTarget(transform());
     if (Level* level = GameController::CurrentLevel()) level->SetHideTalkObj(true);
   }
 }

@@ -132,6 +132,33 @@ TEST_F(Charactor_, ItemsIgnoreAStandingCharacterAndAnythingElse) {
   EXPECT_FALSE(feather->gameObject()->activeSelf());
 }
 
+TEST_F(Charactor_, AGrowingItemAndATurnCloseTogetherLeaveItBigAndFacingItsWay) {
+  // Seconds from the collection to the turn: the turn may come while it grows, or just before.
+  for (double turnAfter : {0.05, 0.0, -0.05}) {
+    SCOPED_TRACE("turn " + std::to_string(turnAfter) + " s after the collection");
+    Load(1);
+    Wait(0.3);  // past the start's fifth of a second, so a wall turns it
+    GameObject* wall = world->CreateGameObject("wall");
+    wall->SetTag("Obstacle");
+    CollectItem* mushroom = world->CreateGameObject("mushroom")->AddComponent<CollectItem>();
+    mushroom->_scaleCharactorCollected = true;
+    if (turnAfter < 0) {
+      Hero().OnCollisionStay(Touch(wall));
+      Wait(-turnAfter);
+    }
+    Hero().CollectItem(mushroom);
+    if (turnAfter >= 0) {
+      Wait(turnAfter);
+      Hero().OnCollisionStay(Touch(wall));
+    }
+    Wait(0.3);
+    const Vector3 scale = Hero().transform()->localScale();
+    EXPECT_GT(scale.x * float(Hero().direction), 0) << "facing backwards";
+    EXPECT_NEAR(std::fabs(scale.x), 1.3f, 1e-3);
+    EXPECT_NEAR(scale.y, 1.3f, 1e-3);
+  }
+}
+
 TEST_F(Charactor_, CollectingTheKeyUnlocksItsCell) {
   Load(4);
   ASSERT_TRUE(CellAt(5).isLock);
