@@ -68,14 +68,27 @@ void Charactor::Start() {
 void Charactor::StartMove() {
   EventDispacher<>::Dispatch(EventName::CharactorStartMove);
   if (_balloonConected) return;
+  if (attacking_) {
+    // The fight holds the hero until its clip has played; a press may have frozen that clip.
+    if (Animator* anim = _animator.get()) anim->speed = 1;
+    return;
+  }
+  Walk(false);
+}
+
+void Charactor::Walk(bool byTrigger) {
   SetKinematic(false);
   isMove = true;
   ResetOrderWhenPlace();
   FaceDirection();
   Animator* anim = _animator.get();
-  if (anim) {
-    const std::string walk = MovingClipName();
-    if (!walk.empty()) anim->Play(walk);
+  const std::string walk = MovingClipName();
+  if (anim && !walk.empty()) {
+    if (byTrigger) {
+      Utility::SetTrigger(anim, walk);
+    } else {
+      anim->Play(walk);
+    }
   }
   if (Level* level = GameController::CurrentLevel()) {
     if (Board* board = level->board.get()) transform()->SetParent(board->transform(), true);
@@ -172,6 +185,7 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
   if (!trap) return;
   SetKinematic(true);
   isMove = false;
+  attacking_ = true;
   const std::string attack = trap->charactorAttackAnim.Get() ? trap->charactorAttackAnim.Get()->name : "";
   Animator* anim = _animator.get();
   if (anim && !attack.empty()) Utility::SetTrigger(anim, attack);
@@ -182,12 +196,11 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
   Utility::Delay(this, [self, callback] {
     Charactor* c = self.get();
     if (!c) return;
-    c->SetKinematic(false);
-    c->isMove = true;
-    if (Animator* a = c->_animator.get()) {
-      const std::string walk = c->MovingClipName();
-      if (!walk.empty()) Utility::SetTrigger(a, walk);
-    }
+    c->attacking_ = false;
+    // A held cell keeps the hero standing (the release sets it walking), and so does the end of
+    // the level.
+    Level* level = GameController::CurrentLevel();
+    if (level && !level->isWin && !level->isLose && !level->IsMousePressed()) c->Walk(true);
     if (callback) callback();
   }, t);
   SoundManager::PlaySfx("attackTroll");

@@ -101,6 +101,56 @@ TEST_F(Charactor_, AnArmedTouchFightsTheTrapAndWalksOn) {
   ASSERT_TRUE(WaitUntil([&] { return level->isWin; }, 5));
 }
 
+// Level 5 (loaded) with the feather brought next to the hero: it picks it up, walks on into the
+// troll and the fight begins.
+class TrollFight : public LevelFixture {
+ protected:
+  void StartTheFight() {
+    troll = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+    ASSERT_NE(troll, nullptr);
+    WaitHeroClearOf(1, 4);
+    ASSERT_TRUE(DragCell(*world, CellAt(1), CellAt(4)));
+    ASSERT_TRUE(WaitUntil([&] { return Count("sound attackTroll effect") == 1; }, 10));
+    ASSERT_FALSE(troll->Died());
+  }
+  Trap* troll = nullptr;
+};
+
+TEST_F(TrollFight, AHeldCellHoldsTheHeroPastTheFightUntilTheRelease) {
+  Load(5);
+  ASSERT_NO_FATAL_FAILURE(StartTheFight());
+  Press(Centre(3));  // during the tickle, and kept held
+  ASSERT_TRUE(level->IsMousePressed());
+  Wait(4);  // the fight is long over, and the goal is a few steps away
+  EXPECT_TRUE(troll->Died());
+  EXPECT_FALSE(Hero().IsMove());
+  EXPECT_TRUE(Hero()._rigidbody->isKinematic);
+  EXPECT_FALSE(level->isWin);
+  Release(Centre(3));
+  EXPECT_TRUE(Hero().IsMove());
+  EXPECT_TRUE(WaitUntil([&] { return level->isWin; }, 5));
+}
+
+TEST_F(TrollFight, ATapDuringTheFightStartsNoSecondFight) {
+  Load(5);
+  level->ShowHint();
+  // A step after the troll's that the troll completes too: a second fight would pass it.
+  GameObject* extra = world->CreateGameObject("Hint_2", level->hints[1]->transform()->parent());
+  extra->AddComponent<Hint>()->itemCollect = level->hints[1]->itemCollect;
+  level->hints.push_back(extra->GetComponent<Hint>());
+  LogCapture log;
+  ASSERT_NO_FATAL_FAILURE(StartTheFight());
+  ASSERT_EQ(level->CurrentHintStep(), 1);
+  Press(Centre(3));
+  Release(Centre(3));
+  ASSERT_TRUE(WaitUntil([&] { return level->isWin; }, 10));
+  int attacks = 0;
+  for (auto& line : log.Lines()) attacks += line.msg == "Attack Trap";
+  EXPECT_EQ(attacks, 1);
+  EXPECT_EQ(Count("sound attackTroll effect"), 1);
+  EXPECT_EQ(level->CurrentHintStep(), 2);
+}
+
 TEST_F(Charactor_, AnAttackItemStopsItUntilTheNextRelease) {
   Load(3);
   CollectItem* feather = CellAt(4).gameObject()->GetComponentInChildren<CollectItem>();
