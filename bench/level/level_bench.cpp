@@ -51,6 +51,32 @@ void BM_SimulateLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulateLevelFrame)->Arg(2)->Arg(5);
 
+// One frame of a level after it was loaded N times (level, N): what the level leaves behind when
+// it goes would make later frames dearer. Level 12 has the car, level 1 the tutorial hand.
+void BM_FrameAfterLoads(benchmark::State& state) {
+  LogCapture quiet;
+  Game game;
+  World& w = game.app.world();
+  const int level = int(state.range(0));
+  for (int64_t i = 0; i < state.range(1); ++i) {
+    GameController::instance->LoadLevel(level);
+    for (int f = 0; f < 20; ++f) w.Frame();  // past the tutorial hand's quarter second
+  }
+  GameController::instance->LoadLevel(level);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (++frames % 600 == 0) {  // before anything is decided
+      state.PauseTiming();
+      GameController::instance->LoadLevel(level);
+      state.ResumeTiming();
+    }
+    w.Frame();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameAfterLoads)->Args({12, 0})->Args({12, 500})->Args({1, 0})->Args({1, 500})
+    ->Unit(benchmark::kMicrosecond);
+
 // LoadLevel (the old level destroyed, the template instantiated) plus the level's first frame.
 void BM_LoadLevel(benchmark::State& state) {
   LogCapture quiet;

@@ -115,8 +115,11 @@ void GameController::LoadLevel(int id) {
   if (ui) {
     if (id == 1 || id == 2) {
       if (GameObject* hint = ui->hintObj.get()) hint->SetActive(false);
-      Utility::Delay(this, [this] {
-        if (Level* l = currentLevel.get()) l->ShowHint();
+      // Only for this very instance: a level loaded (or reloaded) meanwhile gets no free hint.
+      Ref<Level> scheduledFor(level);
+      Utility::Delay(this, [this, scheduledFor] {
+        Level* l = scheduledFor.get();
+        if (l && currentLevel.get() == l) l->ShowHint();
       }, 0.25f);
     } else if (GameObject* hint = ui->hintObj.get()) {
       hint->SetActive(true);

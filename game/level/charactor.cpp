@@ -10,7 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/tween/shortcuts.h"
+#include "engine/tween/dotween.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/event_dispacher.h"
 #include "game/core/game_controller.h"
@@ -68,14 +68,27 @@ void Charactor::Start() {
 void Charactor::StartMove() {
   EventDispacher<>::Dispatch(EventName::CharactorStartMove);
   if (_balloonConected) return;
+  if (attacking_) {
+    // The fight holds the hero until its clip has played; a press may have frozen that clip.
+    if (Animator* anim = _animator.get()) anim->speed = 1;
+    return;
+  }
+  Walk(false);
+}
+
+void Charactor::Walk(bool byTrigger) {
   SetKinematic(false);
   isMove = true;
   ResetOrderWhenPlace();
   FaceDirection();
   Animator* anim = _animator.get();
-  if (anim) {
-    const std::string walk = MovingClipName();
-    if (!walk.empty()) anim->Play(walk);
+  const std::string walk = MovingClipName();
+  if (anim && !walk.empty()) {
+    if (byTrigger) {
+      Utility::SetTrigger(anim, walk);
+    } else {
+      anim->Play(walk);
+    }
   }
   if (Level* level = GameController::CurrentLevel()) {
     if (Board* board = level->board.get()) transform()->SetParent(board->transform(), true);
@@ -172,6 +185,7 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
   if (!trap) return;
   SetKinematic(true);
   isMove = false;
+  attacking_ = true;
   const std::string attack = trap->charactorAttackAnim.Get() ? trap->charactorAttackAnim.Get()->name : "";
   Animator* anim = _animator.get();
   if (anim && !attack.empty()) Utility::SetTrigger(anim, attack);
@@ -182,12 +196,11 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
   Utility::Delay(this, [self, callback] {
     Charactor* c = self.get();
     if (!c) return;
-    c->SetKinematic(false);
-    c->isMove = true;
-    if (Animator* a = c->_animator.get()) {
-      const std::string walk = c->MovingClipName();
-      if (!walk.empty()) Utility::SetTrigger(a, walk);
-    }
+    c->attacking_ = false;
+    // A held cell keeps the hero standing (the release sets it walking), and so does the end of
+    // the level.
+    Level* level = GameController::CurrentLevel();
+    if (level && !level->isWin && !level->isLose && !level->IsMousePressed()) c->Walk(true);
     if (callback) callback();
   }, t);
   SoundManager::PlaySfx("attackTroll");
@@ -202,8 +215,21 @@ void Charactor::CollectItem(tickle::CollectItem* item) {
     show->SetActive(true);
   }
   if (item->_scaleCharactorCollected) {
-    // Grows to 1.3 keeping its facing: the sign of scale x is the walking direction.
-    DOScale(transform(), Vector3{direction < 0 ? -1.3f : 1.3f, 1.3f, 1.3f}, 0.1f);
+    // Grows to 1.3 keeping its facing: only the size is tweened, and the sign of scale x is the
+    // walking direction at every step, so a turn while it grows is kept.
+    Ref<Charactor> self(this);
+    DOTween::To(
+        [self] {
+          Charactor* c = self.get();
+          Vector3 s = c ? c->transform()->localScale() : Vector3{1, 1, 1};
+          return Vector3{std::fabs(s.x), s.y, s.z};
+        },
+        [self](const Vector3& size) {
+          if (Charactor* c = self.get())
+            c->transform()->SetLocalScale({c->direction < 0 ? -size.x : size.x, size.y, size.z});
+        },
+        Vector3{1.3f, 1.3f, 1.3f}, 0.1f)
+        .SetTarget(transform());
     if (Level* level = GameController::CurrentLevel()) level->SetHideTalkObj(true);
   }
 }

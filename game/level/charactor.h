@@ -52,6 +52,11 @@ class Charactor : public Component {
   bool CanReact() const;
   void FaceDirection();
   void SetKinematic(bool kinematic);
+  /// Sets the body walking: simulated, on the board, facing `direction`, the walk clip playing
+  /// (started at once, or through its trigger).
+  void Walk(bool byTrigger);
+
+  bool attacking_ = false;  // a trap fight is on: only its end sets the hero walking again
 };
 
 }  // namespace tickle

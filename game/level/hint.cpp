@@ -36,8 +36,11 @@ void Hint::Show() {
   tween.Append(DOPath(hand->transform(), path, 1.5f, PathType::Linear, PathMode::Full3D, 10)
                    .SetEase(Ease::Linear))
       .AppendInterval(1.0f)
-      .SetLoops(-1, LoopType::Restart);
+      .SetLoops(-1, LoopType::Restart)
+      .SetTarget(this);
 }
+
+void Hint::OnDisable() { tween.Kill(false); }
 
 void Hint::Hide() {
   tween.Kill(false);

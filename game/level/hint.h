@@ -24,6 +24,8 @@ class Hint : public Component {
   Ref<ItemBase> itemCollect;
   Sequence tween;
 
+  /// The hand's loop dies with the step (a level destroyed while its hint shows).
+  void OnDisable() override;
   void Show();
   void Hide();
   /// True when `item` is this step's item (two empty values match too).

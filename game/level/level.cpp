@@ -117,6 +117,10 @@ void Level::Release() {
   }
   if (Cell* still = currentCell.get()) still->NormalLight();
   currentCell.Reset();
+  ClearHighlights();
+}
+
+void Level::ClearHighlights() {
   if (Board* b = board.get())
     for (auto& c : b->cells)
       if (Cell* cell = c.get()) cell->NormalightEffect();
@@ -197,15 +201,20 @@ void Level::ShowStep(int index) {
   if (!step) return;
   step->gameObject()->SetActive(true);
   step->Show();
+  stepOnScreen_ = index;
   Trace::Emit("hint", {{"step", index}, {"action", "show"}});
 }
 
+void Level::HideStep(int index) {
+  if (Hint* step = hints[size_t(index)].get()) step->Hide();
+  if (stepOnScreen_ != index) return;
+  stepOnScreen_ = -1;
+  Trace::Emit("hint", {{"step", index}, {"action", "hide"}});
+}
+
 void Level::HideHint() {
-  const bool wasShowing = hintShowed;
   hintShowed = false;
-  for (auto& h : hints)
-    if (Hint* step = h.get()) step->Hide();
-  if (wasShowing) Trace::Emit("hint", {{"step", currentHintStep_}, {"action", "hide"}});
+  for (int i = 0; i < int(hints.size()); ++i) HideStep(i);
 }
 
 void Level::CheckHideHint(const Cell* swapOriginalCell) {
@@ -218,17 +227,18 @@ void Level::NextHintStep(const ItemBase* item) {
   if (!hintShowed || currentHintStep_ >= int(hints.size())) return;
   Hint* active = hints[size_t(currentHintStep_)].get();
   if (!active) return;
+  const int index = currentHintStep_;
   if (!item && !active->itemCollect) {
     ++currentHintStep_;
     if (currentHintStep_ < int(hints.size())) {
-      active->Hide();
+      HideStep(index);
       ShowStep(currentHintStep_);
     } else {
       HideHint();
     }
     return;
   }
-  active->Hide();
+  HideStep(index);
   if (!active->CheckPass(item)) return;
   ++currentHintStep_;
   if (currentHintStep_ < int(hints.size())) {
@@ -265,6 +275,7 @@ void Level::Lose(Callback<> callback, bool byDefault) {
     dragged->PlaceToOriginal();
     currentCell.Reset();
     isMousePressed_ = false;
+    ClearHighlights();  // the drop target under the finger too
   }
   Utility::Delay(this, [callback] {
     if (callback) callback();

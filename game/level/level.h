@@ -86,18 +86,23 @@ class Level : public Component {
   void ShowHideTalkObj(bool show);
   /// Shows hint step `index` (its object, then its hand) and writes its trace record.
   void ShowStep(int index);
+  /// Hides hint step `index`; writes its trace record when it was on screen.
+  void HideStep(int index);
   /// The cell with the smallest `distance(cell)`, ties going to the earlier cell.
   template <class Distance>
   Cell* NearestCell(Distance distance, const Cell* excluding = nullptr) const;
   void Press();
   void Hold();
   void Release();
+  /// Switches every cell's highlight overlay off.
+  void ClearHighlights();
 
   bool blockLevel_ = false;
   bool swaped_ = false;
   int currentHintStep_ = 0;
   bool hideTalkObj_ = false;
   bool isMousePressed_ = false;
+  int stepOnScreen_ = -1;  // the hint step shown and not yet hidden, -1 for none
 };
 
 }  // namespace tickle

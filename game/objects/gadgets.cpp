@@ -206,13 +206,17 @@ void Car::OnEnable() {
     return;
   }
   // Only X is tweened (and the rotation), so the car keeps its height and depth.
-  DOTween::Sequence()
-      .Append(DOMoveX(vehicle, first->position().x, moveTime).SetEase(Ease::Linear))
+  sequence.Kill();
+  sequence = DOTween::Sequence();
+  sequence.Append(DOMoveX(vehicle, first->position().x, moveTime).SetEase(Ease::Linear))
       .Append(DORotate(vehicle, Vector3(0, firstTurn, 0), kCarTurnSeconds, RotateMode::Fast))
       .Append(DOMoveX(vehicle, second->position().x, moveTime).SetEase(Ease::Linear))
       .Append(DORotate(vehicle, Vector3(0, secondTurn, 0), kCarTurnSeconds, RotateMode::Fast))
-      .SetLoops(-1, LoopType::Restart);
+      .SetLoops(-1, LoopType::Restart)
+      .SetTarget(this);
 }
+
+void Car::OnDisable() { sequence.Kill(); }
 
 // ---------------------------------------------------------------------------------------------
 // CharactorAtHome

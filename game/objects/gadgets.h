@@ -72,7 +72,8 @@ class GasEngine : public Component {
 
 /// Drives `car` endlessly between the world X of the first two `movePoints` (read at
 /// activation), turning to (0, `firstTurn`, 0) and (0, `secondTurn`, 0) degrees in 1 s at each
-/// end; its Y and Z never change. Each activation starts a new loop; the car never stops one.
+/// end; its Y and Z never change. Each activation starts a new loop, which lives while the car
+/// is active and dies with it.
 class Car : public Component {
  public:
   /// The vehicle that moves.
@@ -84,8 +85,11 @@ class Car : public Component {
   /// World Y angles in degrees after the first and the second drive.
   float firstTurn = 180;
   float secondTurn = 0;
+  /// Run time: the running loop.
+  Sequence sequence;
 
   void OnEnable() override;
+  void OnDisable() override;
 };
 
 /// A figure that walks back and forth between `_pos1` and `_pos2` at 1 unit per second. Each

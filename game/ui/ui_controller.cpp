@@ -119,7 +119,11 @@ void GamePlay::OnItemCollected(CollectItem* item) {
   Ref<GameObject> flyRef(fly);
   Ref<CollectItemView> slotRef(slot);
   DOMove(fly->transform(), end, 0.1f * d).SetEase(Ease::Linear).OnComplete([flyRef, slotRef] {
-    if (GameObject* f = flyRef.get()) f->SetActive(false);
+    // The picture has landed: it goes away rather than piling up on the HUD level after level.
+    if (GameObject* f = flyRef.get()) {
+      f->SetActive(false);
+      Destroy(f);
+    }
     if (CollectItemView* s = slotRef.get()) s->Collect();
   });
 }

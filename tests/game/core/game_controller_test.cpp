@@ -43,6 +43,29 @@ TEST_F(GameController_, TutorialLevelsHideTheHintButtonAndShowTheFirstHintAfterA
   EXPECT_EQ(Count("analytics", "name", "LevelLoaded_03"), 1);
 }
 
+TEST_F(GameController_, TheQuarterSecondHintShowsOnlyOnTheLevelInstanceItWasMeantFor) {
+  // The first launch loads level 1 by itself; another load follows within 0.25 s. Only a
+  // tutorial level shows a hint then, and only its own, a quarter second after its own load.
+  const std::pair<int, bool> cases[] = {{4, false}, {3, false}, {1, true}, {2, true}};
+  for (auto [next, ownHint] : cases) {
+    SCOPED_TRACE("then level " + std::to_string(next));
+    world.reset();
+    Preferences::Main().DeleteAll();
+    records.clear();
+    world = std::make_unique<World>();
+    world->SetFixedClock(true);
+    StartGame();
+    world->RunFor(0.1);
+    gc().LoadLevel(next);
+    world->RunFor(0.2);  // the first level's quarter second has passed
+    EXPECT_EQ(Count("hint"), 0);
+    EXPECT_FALSE(gc().currentLevel->hintShowed);
+    world->RunFor(0.1);
+    EXPECT_EQ(Count("hint", "action", "show"), ownHint ? 1 : 0);
+    EXPECT_EQ(gc().currentLevel->hintShowed, ownHint);
+  }
+}
+
 TEST_F(GameController_, FirstLaunchAndWinningRecordsProgressOnlyForTheFurthestLevel) {
   StartGame();
   EXPECT_EQ(gc().levels[0].State(), LevelState::Unlock);

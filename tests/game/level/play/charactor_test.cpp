@@ -101,6 +101,56 @@ TEST_F(Charactor_, AnArmedTouchFightsTheTrapAndWalksOn) {
   ASSERT_TRUE(WaitUntil([&] { return level->isWin; }, 5));
 }
 
+// Level 5 (loaded) with the feather brought next to the hero: it picks it up, walks on into the
+// troll and the fight begins.
+class TrollFight : public LevelFixture {
+ protected:
+  void StartTheFight() {
+    troll = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+    ASSERT_NE(troll, nullptr);
+    WaitHeroClearOf(1, 4);
+    ASSERT_TRUE(DragCell(*world, CellAt(1), CellAt(4)));
+    ASSERT_TRUE(WaitUntil([&] { return Count("sound attackTroll effect") == 1; }, 10));
+    ASSERT_FALSE(troll->Died());
+  }
+  Trap* troll = nullptr;
+};
+
+TEST_F(TrollFight, AHeldCellHoldsTheHeroPastTheFightUntilTheRelease) {
+  Load(5);
+  ASSERT_NO_FATAL_FAILURE(StartTheFight());
+  Press(Centre(3));  // during the tickle, and kept held
+  ASSERT_TRUE(level->IsMousePressed());
+  Wait(4);  // the fight is long over, and the goal is a few steps away
+  EXPECT_TRUE(troll->Died());
+  EXPECT_FALSE(Hero().IsMove());
+  EXPECT_TRUE(Hero()._rigidbody->isKinematic);
+  EXPECT_FALSE(level->isWin);
+  Release(Centre(3));
+  EXPECT_TRUE(Hero().IsMove());
+  EXPECT_TRUE(WaitUntil([&] { return level->isWin; }, 5));
+}
+
+TEST_F(TrollFight, ATapDuringTheFightStartsNoSecondFight) {
+  Load(5);
+  level->ShowHint();
+  // A step after the troll's that the troll completes too: a second fight would pass it.
+  GameObject* extra = world->CreateGameObject("Hint_2", level->hints[1]->transform()->parent());
+  extra->AddComponent<Hint>()->itemCollect = level->hints[1]->itemCollect;
+  level->hints.push_back(extra->GetComponent<Hint>());
+  LogCapture log;
+  ASSERT_NO_FATAL_FAILURE(StartTheFight());
+  ASSERT_EQ(level->CurrentHintStep(), 1);
+  Press(Centre(3));
+  Release(Centre(3));
+  ASSERT_TRUE(WaitUntil([&] { return level->isWin; }, 10));
+  int attacks = 0;
+  for (auto& line : log.Lines()) attacks += line.msg == "Attack Trap";
+  EXPECT_EQ(attacks, 1);
+  EXPECT_EQ(Count("sound attackTroll effect"), 1);
+  EXPECT_EQ(level->CurrentHintStep(), 2);
+}
+
 TEST_F(Charactor_, AnAttackItemStopsItUntilTheNextRelease) {
   Load(3);
   CollectItem* feather = CellAt(4).gameObject()->GetComponentInChildren<CollectItem>();
@@ -130,6 +180,33 @@ TEST_F(Charactor_, ItemsIgnoreAStandingCharacterAndAnythingElse) {
   EXPECT_TRUE(feather->Collected());
   EXPECT_EQ(Count("event OnItemCollected"), 1);
   EXPECT_FALSE(feather->gameObject()->activeSelf());
+}
+
+TEST_F(Charactor_, AGrowingItemAndATurnCloseTogetherLeaveItBigAndFacingItsWay) {
+  // Seconds from the collection to the turn: the turn may come while it grows, or just before.
+  for (double turnAfter : {0.05, 0.0, -0.05}) {
+    SCOPED_TRACE("turn " + std::to_string(turnAfter) + " s after the collection");
+    Load(1);
+    Wait(0.3);  // past the start's fifth of a second, so a wall turns it
+    GameObject* wall = world->CreateGameObject("wall");
+    wall->SetTag("Obstacle");
+    CollectItem* mushroom = world->CreateGameObject("mushroom")->AddComponent<CollectItem>();
+    mushroom->_scaleCharactorCollected = true;
+    if (turnAfter < 0) {
+      Hero().OnCollisionStay(Touch(wall));
+      Wait(-turnAfter);
+    }
+    Hero().CollectItem(mushroom);
+    if (turnAfter >= 0) {
+      Wait(turnAfter);
+      Hero().OnCollisionStay(Touch(wall));
+    }
+    Wait(0.3);
+    const Vector3 scale = Hero().transform()->localScale();
+    EXPECT_GT(scale.x * float(Hero().direction), 0) << "facing backwards";
+    EXPECT_NEAR(std::fabs(scale.x), 1.3f, 1e-3);
+    EXPECT_NEAR(scale.y, 1.3f, 1e-3);
+  }
 }
 
 TEST_F(Charactor_, CollectingTheKeyUnlocksItsCell) {

@@ -8,6 +8,31 @@ namespace {
 
 using Hints = LevelFixture;
 
+// The hint records of the trace as "show 0", "hide 0"...
+class HintTrace {
+ public:
+  HintTrace() {
+    sink_ = Trace::AddSink([this](std::string_view kind, const std::vector<TraceField>& fields) {
+      if (kind != "hint") return;
+      std::string action;
+      int64_t step = -1;
+      for (auto& f : fields) {
+        if (auto* s = std::get_if<std::string>(&f.value); s && f.key == "action") action = *s;
+        if (auto* i = std::get_if<int64_t>(&f.value); i && f.key == "step") step = *i;
+      }
+      lines.push_back(action + " " + std::to_string(step));
+    });
+  }
+  ~HintTrace() { Trace::RemoveSink(sink_); }
+  HintTrace(const HintTrace&) = delete;
+  HintTrace& operator=(const HintTrace&) = delete;
+  std::vector<std::string> lines;
+
+ private:
+  int sink_;
+};
+using Lines = std::vector<std::string>;
+
 TEST_F(Hints, TheTutorialHandLoopsBetweenItsCellsAndTheRightSwapEndsTheHint) {
   Load(1);  // a tutorial level: the first step shows by itself
   ASSERT_TRUE(WaitUntil([&] { return level->hintShowed; }, 0.5));
@@ -57,6 +82,40 @@ TEST_F(Hints, AnEventStepWaitsForItsOwnItemAndAWrongOneOnlyHidesIt) {
   level->NextHintStep(other);  // the key: on to step 1
   EXPECT_EQ(level->CurrentHintStep(), 1);
   EXPECT_TRUE(level->hints[1]->gameObject()->activeSelf());
+}
+
+TEST_F(Hints, EachShownOrHiddenStepWritesOneRecordWithItsOwnIndex) {
+  {
+    SCOPED_TRACE("level 1 solved: its one step shows and hides");
+    HintTrace trace;
+    Load(1);
+    ASSERT_TRUE(WaitUntil([&] { return level->hintShowed; }, 0.5));
+    WaitHeroClearOf(1, 3);
+    ASSERT_TRUE(DragCell(*world, CellAt(1), CellAt(3)));
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0"}));
+  }
+  {
+    SCOPED_TRACE("level 5 played through: a swap step, then the troll's step");
+    HintTrace trace;
+    Load(5);
+    level->ShowHint();
+    WaitHeroClearOf(1, 4);
+    ASSERT_TRUE(DragCell(*world, CellAt(1), CellAt(4)));
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1"}));
+    ASSERT_TRUE(WaitUntil([&] { return level->isWin; }, 10));
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1", "hide 1"}));
+  }
+  {
+    SCOPED_TRACE("level 4: a wrong item hides the key's step, the key moves on");
+    HintTrace trace;
+    Load(4);
+    level->ShowHint();
+    GameObject* stray = world->CreateGameObject("stray");
+    level->NextHintStep(stray->AddComponent<CollectItem>());
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0"}));
+    ASSERT_TRUE(WaitUntil([&] { return level->CurrentHintStep() == 1; }, 5));  // it walks into the key
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1"}));
+  }
 }
 
 }  // namespace

@@ -27,17 +27,19 @@ TEST_F(Outcome, WinAndLoseRunOnceAndCallBackAfterTheirDelays) {
   EXPECT_EQ(Count("outcome lose"), 1);
 }
 
-TEST_F(Outcome, ALossDuringADragPutsTheCellBack) {
+TEST_F(Outcome, ALossDuringADragPutsTheCellBackAndClearsEveryHighlight) {
   Load(2);
   WaitHeroClearOf(3, 4);
   Press(Centre(3));
   MoveTo(Centre(4));
   ASSERT_TRUE(level->IsMousePressed());
+  ASSERT_TRUE(CellAt(4).highLightObj->activeSelf());  // the drop target under the finger
   GameController::instance->DoLose(false);
   EXPECT_FALSE(level->IsMousePressed());
   EXPECT_FALSE(level->currentCell);
   EXPECT_TRUE(NearlyEqual(CellAt(3).transform()->position(), CellAt(3).originalPos));
-  EXPECT_FALSE(CellAt(3).highLightObj->activeSelf());
+  for (auto& cell : level->board->cells)
+    EXPECT_FALSE(cell->highLightObj->activeSelf()) << cell->gameObject()->name();
 }
 
 TEST_F(Outcome, TheSpeechBubbleAppearsAfterTheFirstFrameAndStaysHiddenWhenAsked) {
