@@ -14,6 +14,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sdl_audio_backend.h"
 #include "engine/render/sdl_screen_capture.h"
 
 namespace tickle {
@@ -162,6 +164,8 @@ int RunWindow(AppContext& app) {
   SdlScreenCapture::Install();
   RenderSystem* renderer = world.System<RenderSystem>();
   renderer->SetBackend(std::move(backend));
+  // Without a sound device the null backend stays: the game runs silent.
+  if (auto audio = SdlAudioBackend::Open()) world.System<AudioSystem>()->SetBackend(std::move(audio));
 
   int status = 0;
   if (!app.Start()) {
@@ -223,6 +227,7 @@ int RunWindow(AppContext& app) {
   app.Quit();
   // The renderer goes before its window; the world keeps drawing into nothing if it runs on.
   renderer->SetBackend(nullptr);
+  world.System<AudioSystem>()->SetBackend(nullptr);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return status;

@@ -190,7 +190,7 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
     }
     if (callback) callback();
   }, t);
-  SoundManager::PlaySfx("attackTroll");
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->attackTroll);
 }
 
 void Charactor::CollectItem(tickle::CollectItem* item) {

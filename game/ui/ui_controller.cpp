@@ -12,6 +12,7 @@
 #include "engine/tween/shortcuts.h"
 #include "game/level/collect_item.h"
 #include <cmath>
+#include "game/audio/sound_manager.h"
 #include "game/core/game_controller.h"
 #include "game/core/section_settings.h"
 #include "game/core/utility.h"
@@ -167,6 +168,7 @@ void LosePopup::OnOpen() {
   opened_ = world().frameCount();
   if (GameObject* p = panel.get()) p->SetActive(true);
   ZoomOnCharactorSoon(this);
+  if (SoundManager* sound = SoundManager::instance) sound->PlayLose();
   TraceScreen("LosePopup", true);
 }
 
@@ -196,9 +198,14 @@ void UIController::Start() {
   if (SectionSettings::FirstOpen()) {
     SectionSettings::SetFirstOpen(false);
     if (gamePlay) gamePlay->OnOpen();
+    if (SoundManager* sound = SoundManager::instance) sound->PlayBackgroundSound(sound->listMusicGamePlay);
     if (gc) gc->LoadLevel(gc->currentLevelID);
   } else {
     TraceScreen("MainMenu", true);
+    if (SoundManager* sound = SoundManager::instance)
+      sound->PlayBackgroundSound(gc && gc->currentLevelID == SectionSettings::TotalLevel
+                                     ? sound->listMusicSelectLevel
+                                     : sound->listMusicMainMenu);
   }
 }
 

@@ -33,6 +33,7 @@ class Sim : public ::testing::Test {
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI/ItemSlot.json",
                   dir_ / "assets/Prefabs/UI/ItemSlot.json");
+    fs::create_directory_symlink(fs::path(TICKLE_SOURCE_DIR) / "assets/Sounds", dir_ / "assets/Sounds");
     for (int n : {1, 2, 3})
       std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
           << R"({"format_version": 1, "root": {"name": "L",
