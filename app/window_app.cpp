@@ -121,6 +121,12 @@ void FollowDrawableSize(SdlRenderBackend& backend) {
     Screen::SetResolution(w, h);
 }
 
+// The app goes to the background or comes back: the world and its sound hold together.
+void Pause(World& world, bool paused) {
+  world.SetPaused(paused);
+  world.System<AudioSystem>()->SetPaused(paused);
+}
+
 }  // namespace
 
 bool CanOpenWindow() {
@@ -188,18 +194,18 @@ int RunWindow(AppContext& app) {
             FollowDrawableSize(*view);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
-            if (!paused) world.SetPaused(paused = true);
+            if (!paused) Pause(world, paused = true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
-            if (paused) world.SetPaused(paused = false);
+            if (paused) Pause(world, paused = false);
             break;
           default:
             break;
         }
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-        if (!paused) world.SetPaused(paused = true);
+        if (!paused) Pause(world, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
-        if (paused) world.SetPaused(paused = false);
+        if (paused) Pause(world, paused = false);
       } else {
         pointer.Handle(e);
       }

@@ -23,6 +23,8 @@ class AudioBackend {
   virtual void SetVolume(int voice, float volume) = 0;
   /// Gets `clip` ready to start without delay (decoding it, for a real device).
   virtual void Prepare(const std::shared_ptr<const AudioClip>& /*clip*/) {}
+  /// The app went to the background (true) or came back (false): voices hold where they are.
+  virtual void SetPaused(bool /*paused*/) {}
   /// Once a frame, after the voices' volumes were handed over.
   virtual void Update() {}
 };

@@ -110,6 +110,10 @@ void SdlAudioBackend::SetVolume(int voice, float volume) {
   if (voice >= 0 && voice < kVoices) Push({Command::Volume, 0, int16_t(voice), MixVolume(volume), nullptr});
 }
 
+void SdlAudioBackend::SetPaused(bool paused) {
+  Push({paused ? Command::Pause : Command::Resume, 0, 0, 0, nullptr});
+}
+
 // On the audio thread, inside SDL2_mixer's callback (its lock is held and may be taken again).
 void SdlAudioBackend::PostMix(void* self, uint8_t*, int) {
   auto* b = static_cast<SdlAudioBackend*>(self);
@@ -132,6 +136,12 @@ void SdlAudioBackend::Drain() {
         break;
       case Command::Volume:
         Mix_Volume(c.voice, c.volume);
+        break;
+      case Command::Pause:
+        Mix_Pause(-1);
+        break;
+      case Command::Resume:
+        Mix_Resume(-1);
         break;
     }
   }

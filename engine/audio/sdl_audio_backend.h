@@ -29,6 +29,7 @@ class SdlAudioBackend final : public AudioBackend {
   void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override;
   void Stop(int voice) override;
   void SetVolume(int voice, float volume) override;
+  void SetPaused(bool paused) override;
   /// Notices a device that stopped asking for sound (one warning; silent from then on).
   void Update() override;
 
@@ -44,7 +45,7 @@ class SdlAudioBackend final : public AudioBackend {
  private:
   SdlAudioBackend() = default;
   struct Command {
-    enum Kind : uint8_t { Play, Halt, Volume } kind = Play;
+    enum Kind : uint8_t { Play, Halt, Volume, Pause, Resume } kind = Play;
     int8_t loops = 0;
     int16_t voice = 0;
     int volume = 0;  // 0..128
