@@ -85,5 +85,19 @@ TEST_F(Device, MusicIsHeardUntilTheMusicSwitchIsTurnedOff) {
   EXPECT_EQ(rms(stopped + 4, end), 0.0);
 }
 
+TEST_F(Device, WithoutASoundDeviceTheGameRunsSilentAfterOneInfoLine) {
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    LogCapture log;
+    EXPECT_EQ(SdlAudioBackend::Open(), nullptr) << driver;
+    ASSERT_EQ(log.Lines().size(), 1u) << driver;
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "[audio] no sound device")) << driver;
+  }
+  StartManager();  // on the null backend: time is kept, nothing is heard
+  sm->PlayBackgroundSound(sm->listMusicMainMenu);
+  world->RunFor(0.5);
+  EXPECT_TRUE(music->isPlaying());
+}
+
 }  // namespace
 }  // namespace tickle::test
