@@ -52,8 +52,10 @@ void BM_SoundManagerFrame(benchmark::State& state) {
   int64_t frame = 0;
   for (auto _ : state) {
     // Keep a fade running (a 2 s switch every 2.5 s) and 8 one-shots in the air.
-    if (frame % 150 == 0) sm->PlayBackgroundSound(frame % 300 ? sm->listMusicGamePlay : sm->listMusicMainMenu);
-    while (audio->PlayingCount() < 9) sm->PlayAudioClip(frame % 2 ? sm->attackTroll : sm->tapToCell);
+    if (frame % 150 == 0)
+      sm->PlayBackgroundSound(frame % 300 ? sm->listMusicGamePlay : sm->listMusicMainMenu);
+    while (audio->PlayingCount() < 9)
+      sm->PlayAudioClip(frame % 2 ? sm->attackTroll : sm->tapToCell);
     world->Frame();
     ++frame;
   }
@@ -105,7 +107,8 @@ void BM_MixerCallback(benchmark::State& state) {
     const uint64_t start = device->callbacks();
     const auto t0 = std::chrono::steady_clock::now();
     while (device->callbacks() < start + kCallbacks) std::this_thread::yield();
-    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kCallbacks;
+    const double each =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kCallbacks;
     state.SetIterationTime(each);
     total += each;
   }

@@ -18,7 +18,8 @@ class AudioBackend {
   virtual ~AudioBackend() = default;
   /// Starts `clip` on `voice` from its beginning (replacing whatever that voice played) at
   /// `volume` (0..1), looping when `loop`.
-  virtual void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) = 0;
+  virtual void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume,
+                     bool loop) = 0;
   virtual void Stop(int voice) = 0;
   virtual void SetVolume(int voice, float volume) = 0;
   /// Gets `clip` ready to start without delay (decoding it, for a real device).

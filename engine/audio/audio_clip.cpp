@@ -16,8 +16,12 @@ namespace {
 
 std::atomic<uint64_t> filesRead{0};
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 int64_t I64(const uint8_t* p) {
   uint64_t v = 0;
   for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
@@ -41,7 +45,8 @@ bool ReadWav(const std::vector<uint8_t>& b, AudioClip& clip, std::string& error)
       clip.frequency = int(U32(b.data() + body + 4));
       blockAlign = U16(b.data() + body + 12);
       bits = U16(b.data() + body + 14);
-      if (tag != 1 && tag != 3 && tag != 0xFFFE) return error = "WAV data is neither PCM nor float", false;
+      if (tag != 1 && tag != 3 && tag != 0xFFFE)
+        return error = "WAV data is neither PCM nor float", false;
       haveFmt = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFmt) return error = "WAV data before its format chunk", false;
@@ -65,7 +70,8 @@ bool ReadOgg(const std::vector<uint8_t>& b, AudioClip& clip, std::string& error)
   const size_t packet = 27 + segments;
   if (packet + 16 > b.size()) return error = "truncated Ogg page", false;
   const uint8_t* id = b.data() + packet;
-  if (id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) return error = "Ogg file without Vorbis audio", false;
+  if (id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0)
+    return error = "Ogg file without Vorbis audio", false;
   clip.channels = id[11];
   clip.frequency = int(U32(id + 12));
   if (clip.channels < 1 || clip.frequency < 1) return error = "Vorbis header out of range", false;
@@ -84,7 +90,8 @@ std::shared_ptr<const AudioClip> ReadClipFile(const AssetFile& f) {
   filesRead.fetch_add(1, std::memory_order_relaxed);
   const std::string name = std::filesystem::path(f.path).stem().string();
   std::ifstream in(f.file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   std::string error;
   auto clip = in.bad() ? nullptr : AudioClip::FromBytes(name, f.display, std::move(bytes), error);
   if (clip) return clip;
@@ -101,7 +108,8 @@ const bool registered = [] {
 }  // namespace
 
 std::shared_ptr<const AudioClip> AudioClip::FromBytes(std::string name, std::string file,
-                                                      std::vector<uint8_t> bytes, std::string& error) {
+                                                      std::vector<uint8_t> bytes,
+                                                      std::string& error) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);
   clip->file = std::move(file);
@@ -138,8 +146,12 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view path) {
   return Resources::Load<AudioClip>(path);
 }
 
-uint64_t AudioClip::FilesRead() { return filesRead.load(std::memory_order_relaxed); }
+uint64_t AudioClip::FilesRead() {
+  return filesRead.load(std::memory_order_relaxed);
+}
 
-bool FieldCodec<Asset<AudioClip>>::IsNull(const Json& j) { return j.is_null(); }
+bool FieldCodec<Asset<AudioClip>>::IsNull(const Json& j) {
+  return j.is_null();
+}
 
 }  // namespace tickle

@@ -24,9 +24,9 @@ class AudioClip {
   std::string file;
   Format format = Format::None;  // None: the clip plays as silence
   int channels = 0;
-  int frequency = 0;             // samples per second
-  int64_t samples = 0;           // sample frames (per channel)
-  std::vector<uint8_t> bytes;    // the whole file
+  int frequency = 0;           // samples per second
+  int64_t samples = 0;         // sample frames (per channel)
+  std::vector<uint8_t> bytes;  // the whole file
 
   /// Length in seconds.
   double length() const { return frequency > 0 ? double(samples) / frequency : 0.0; }

@@ -4,8 +4,12 @@
 
 namespace tickle {
 
-AudioSystem* AudioSource::system() { return world().System<AudioSystem>(); }
-const AudioSystem* AudioSource::system() const { return world().GetSystem<AudioSystem>(); }
+AudioSystem* AudioSource::system() {
+  return world().System<AudioSystem>();
+}
+const AudioSystem* AudioSource::system() const {
+  return world().GetSystem<AudioSystem>();
+}
 
 void AudioSource::Play() {
   AudioSystem* s = system();
@@ -31,6 +35,8 @@ void AudioSource::Awake() {
   if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 }  // namespace tickle

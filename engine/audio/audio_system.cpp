@@ -7,7 +7,8 @@
 
 namespace tickle {
 
-AudioSystem::AudioSystem(World& world) : world_(world), backend_(std::make_unique<NullAudioBackend>()) {}
+AudioSystem::AudioSystem(World& world)
+    : world_(world), backend_(std::make_unique<NullAudioBackend>()) {}
 
 AudioSystem::~AudioSystem() {
   for (Voice& v : voices_)
@@ -82,7 +83,8 @@ bool AudioSystem::AnyPlaying(const AudioSource* source) const {
 }
 
 int AudioSystem::PlayingCount() const {
-  return int(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return Live(v); }));
+  return int(
+      std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return Live(v); }));
 }
 
 void AudioSystem::Render() {

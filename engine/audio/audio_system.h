@@ -39,7 +39,9 @@ class AudioSystem final : public WorldSystem {
                     bool loop);
   void Stop(VoiceHandle voice);
   /// Gets `clip` ready on the backend so that its first start costs nothing.
-  void Prepare(const std::shared_ptr<const AudioClip>& clip) { if (clip) backend_->Prepare(clip); }
+  void Prepare(const std::shared_ptr<const AudioClip>& clip) {
+    if (clip) backend_->Prepare(clip);
+  }
   /// Holds every voice while the app is in the background (no frames run then, so voices keep
   /// their place on the game clock too).
   void SetPaused(bool paused) { backend_->SetPaused(paused); }

@@ -16,7 +16,9 @@ namespace {
 // A device that has not asked for sound for this long is taken as gone.
 constexpr auto kLostAfter = std::chrono::seconds(2);
 
-int MixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+  return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 void Silent(const std::string& why) {
   Log::Info("[audio] no sound device (" + why + "); the game runs silent");
@@ -107,7 +109,8 @@ void SdlAudioBackend::Stop(int voice) {
 }
 
 void SdlAudioBackend::SetVolume(int voice, float volume) {
-  if (voice >= 0 && voice < kVoices) Push({Command::Volume, 0, int16_t(voice), MixVolume(volume), nullptr});
+  if (voice >= 0 && voice < kVoices)
+    Push({Command::Volume, 0, int16_t(voice), MixVolume(volume), nullptr});
 }
 
 void SdlAudioBackend::SetPaused(bool paused) {

@@ -26,7 +26,8 @@ class SdlAudioBackend final : public AudioBackend {
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
-  void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override;
+  void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume,
+             bool loop) override;
   void Stop(int voice) override;
   void SetVolume(int voice, float volume) override;
   void SetPaused(bool paused) override;

@@ -15,16 +15,22 @@
 
 namespace tickle {
 
-TICKLE_COMPONENT(LevelSound) { r.Field("win", &LevelSound::win); }
+TICKLE_COMPONENT(LevelSound) {
+  r.Field("win", &LevelSound::win);
+}
 
 TICKLE_COMPONENT(PlaySoundWhenTrigger) {
   r.Field("audioClip", &PlaySoundWhenTrigger::audioClip);
   r.Field("parentCell", &PlaySoundWhenTrigger::parentCell);
 }
 
-TICKLE_COMPONENT(ImpactPlayAudio) { r.Field("soundPlay", &ImpactPlayAudio::soundPlay); }
+TICKLE_COMPONENT(ImpactPlayAudio) {
+  r.Field("soundPlay", &ImpactPlayAudio::soundPlay);
+}
 
-void LevelSound::Start() { audioSource = gameObject()->GetComponent<AudioSource>(); }
+void LevelSound::Start() {
+  audioSource = gameObject()->GetComponent<AudioSource>();
+}
 
 void LevelSound::PlayWinSound() {
   const SoundManager* sound = SoundManager::instance;
@@ -38,12 +44,14 @@ void LevelSound::PlayWinSound() {
 }
 
 void PlaySoundWhenTrigger::Start() {
-  EventDispacher<>::AddListener(EventName::OnSwap, Callback<>(this, &PlaySoundWhenTrigger::OnSwapCell));
+  EventDispacher<>::AddListener(EventName::OnSwap,
+                                Callback<>(this, &PlaySoundWhenTrigger::OnSwapCell));
   OnSwapCell();
 }
 
 void PlaySoundWhenTrigger::OnDestroy() {
-  EventDispacher<>::RemoveListener(EventName::OnSwap, Callback<>(this, &PlaySoundWhenTrigger::OnSwapCell));
+  EventDispacher<>::RemoveListener(EventName::OnSwap,
+                                   Callback<>(this, &PlaySoundWhenTrigger::OnSwapCell));
 }
 
 void PlaySoundWhenTrigger::OnSwapCell() {

@@ -46,7 +46,9 @@ std::string ClipName(const Asset<AudioClip>& clip) {
   return clip.path();
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 
 void TraceMusic(const char* action, const AudioSource* source) {
   if (!Trace::Enabled()) return;
@@ -93,7 +95,8 @@ struct SoundManagerRoutines {
     float t = 0;
     while (t < 1.0f) {
       t += m->world().deltaTime();
-      if (AudioSource* s = source.get()) s->volume = m->volSound * (up ? Clamp01(t) : 1 - Clamp01(t));
+      if (AudioSource* s = source.get())
+        s->volume = m->volSound * (up ? Clamp01(t) : 1 - Clamp01(t));
       co_await NextFrame();
     }
     TraceMusic(up ? "ramp_end" : "duck_end", source.get());
@@ -118,9 +121,9 @@ void SoundManager::Start() {
   for (auto* list : {&listMusicGamePlay, &listMusicMainMenu, &listMusicSelectLevel, &listDialogWin,
                      &listDialogLose})
     for (const auto& clip : *list) audio->Prepare(clip.Get());
-  for (auto* clip : {&hintButton, &mainButton, &playButton, &sellecLevel, &openSetting, &closeSetting,
-                     &collectItem, &tapToCell, &switchTrapCollision, &attackTroll, &balloonDestroy,
-                     &balloonFlying})
+  for (auto* clip : {&hintButton, &mainButton, &playButton, &sellecLevel, &openSetting,
+                     &closeSetting, &collectItem, &tapToCell, &switchTrapCollision, &attackTroll,
+                     &balloonDestroy, &balloonFlying})
     audio->Prepare(clip->Get());
   for (auto* source : {&nextPageLevelAudioSource, &drawAudioSource})
     if (AudioSource* s = source->get()) audio->Prepare(s->clip.Get());
@@ -140,7 +143,8 @@ void SoundManager::SetMusicEnable(bool value) {
   SectionSettings::SetMusicEnable(value);
 }
 
-const Asset<AudioClip>* SoundManager::Pick(const std::vector<Asset<AudioClip>>& list, const char* what) {
+const Asset<AudioClip>* SoundManager::Pick(const std::vector<Asset<AudioClip>>& list,
+                                           const char* what) {
   if (list.empty()) {
     if (std::find(reportedEmpty_.begin(), reportedEmpty_.end(), &list) == reportedEmpty_.end()) {
       reportedEmpty_.push_back(&list);
@@ -191,21 +195,22 @@ void SoundManager::PlayBackgroundSound(const std::vector<Asset<AudioClip>>& list
     return;
   }
   StopRunningFade();
-  coFadeBackgroundSound = StartRoutine(SoundManagerRoutines::IEFadeInSound(
-      this, backGroundSound, 2.0f, [this, listBg] {
+  coFadeBackgroundSound =
+      StartRoutine(SoundManagerRoutines::IEFadeInSound(this, backGroundSound, 2.0f, [this, listBg] {
         if (const Asset<AudioClip>* clip = Pick(listBg, "music")) StartMusic(*clip);
       }));
 }
 
 void SoundManager::StopMusicSound() {
   StopRunningFade();
-  coFadeBackgroundSound = StartRoutine(SoundManagerRoutines::IEFadeInSound(this, backGroundSound, 2.0f, [this] {
-    AudioSource* bg = backGroundSound.get();
-    if (!bg) return;
-    bg->Stop();
-    if (!bg->clip.empty()) TraceMusic("stop", bg);
-    bg->clip = {};
-  }));
+  coFadeBackgroundSound =
+      StartRoutine(SoundManagerRoutines::IEFadeInSound(this, backGroundSound, 2.0f, [this] {
+        AudioSource* bg = backGroundSound.get();
+        if (!bg) return;
+        bg->Stop();
+        if (!bg->clip.empty()) TraceMusic("stop", bg);
+        bg->clip = {};
+      }));
 }
 
 void SoundManager::UpdateSoundBG() {
@@ -227,7 +232,9 @@ void SoundManager::PlayWin() {
   PlayRandomAudioClip(listDialogWin);
 }
 
-void SoundManager::PlayLose() { PlayRandomAudioClip(listDialogLose); }
+void SoundManager::PlayLose() {
+  PlayRandomAudioClip(listDialogLose);
+}
 
 void SoundManager::PlayOwnClip(AudioSource* source) {
   if (!soundEnable || !source || source->isPlaying()) return;
@@ -235,14 +242,19 @@ void SoundManager::PlayOwnClip(AudioSource* source) {
   TraceSound(ClipName(source->clip), "effect");
 }
 
-void SoundManager::PlayNextPageLevel() { PlayOwnClip(nextPageLevelAudioSource.get()); }
+void SoundManager::PlayNextPageLevel() {
+  PlayOwnClip(nextPageLevelAudioSource.get());
+}
 
-void SoundManager::PlayDraw() { PlayOwnClip(drawAudioSource.get()); }
+void SoundManager::PlayDraw() {
+  PlayOwnClip(drawAudioSource.get());
+}
 
 void SoundManager::ControlBGM() {
   StartRoutine(SoundManagerRoutines::Ramp(this, backGroundSound, false));
-  Utility::Delay(this, [this] { StartRoutine(SoundManagerRoutines::Ramp(this, backGroundSound, true)); },
-                 3.0f);
+  Utility::Delay(
+      this, [this] { StartRoutine(SoundManagerRoutines::Ramp(this, backGroundSound, true)); },
+      3.0f);
 }
 
 void SoundManager::SoundBackground() {

@@ -26,14 +26,30 @@ namespace tickle::test {
 inline std::vector<uint8_t> WavBytes(int frames, int channels = 1, int rate = 44100) {
   std::vector<uint8_t> b;
   b.reserve(44 + size_t(frames * channels * 2));
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i])); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto u16 = [&](uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+  };
   const uint32_t data = uint32_t(frames * channels * 2);
-  tag("RIFF"); u32(36 + data); tag("WAVE");
-  tag("fmt "); u32(16); u16(1); u16(uint16_t(channels)); u32(uint32_t(rate));
-  u32(uint32_t(rate * channels * 2)); u16(uint16_t(channels * 2)); u16(16);
-  tag("data"); u32(data);
+  tag("RIFF");
+  u32(36 + data);
+  tag("WAVE");
+  tag("fmt ");
+  u32(16);
+  u16(1);
+  u16(uint16_t(channels));
+  u32(uint32_t(rate));
+  u32(uint32_t(rate * channels * 2));
+  u16(uint16_t(channels * 2));
+  u16(16);
+  tag("data");
+  u32(data);
   for (int i = 0; i < frames * channels; ++i) u16(uint16_t(int16_t((i % 50) * 400 - 10000)));
   return b;
 }
@@ -42,7 +58,8 @@ inline std::vector<uint8_t> WavBytes(int frames, int channels = 1, int rate = 44
 class RecordingBackend final : public AudioBackend {
  public:
   explicit RecordingBackend(std::vector<std::string>& calls) : calls_(calls) {}
-  void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override {
+  void Start(int voice, const std::shared_ptr<const AudioClip>& clip, float volume,
+             bool loop) override {
     calls_.push_back("start " + std::to_string(voice) + " " + clip->name + " " + Num(volume) +
                      (loop ? " loop" : ""));
   }
@@ -64,8 +81,8 @@ class AudioFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("tickle-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("tickle-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "Sounds");
     Resources::UnloadAll();
     Resources::SetRoot(root_);
@@ -81,8 +98,8 @@ class AudioFixture : public ::testing::Test {
     std::filesystem::remove_all(root_, ec);
   }
   void WriteFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
-    std::ofstream(root_ / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       std::streamsize(bytes.size()));
+    std::ofstream(root_ / rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   /// A clip file of `seconds` (whole 1/60 s frames) at 44100 Hz.
   void WriteClip(const std::string& name, double seconds) {

@@ -8,7 +8,9 @@
 namespace tickle::test {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 TEST(AudioClip, ReadsFormatAndLengthFromTheHeader) {
   std::string error;
@@ -74,8 +76,10 @@ TEST_F(ClipLoading, AMissingOrBrokenClipWarnsOnceAndTheTemplateStillLoads) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
   EXPECT_EQ(log.Count(LogLevel::Error), 0u);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sounds/missing.ogg"));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sounds/missing.wav: no such file; it plays as silence"));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sounds/broken.wav: WAV file without a format chunk"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "Sounds/missing.wav: no such file; it plays as silence"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "Sounds/broken.wav: WAV file without a format chunk"));
 
   GameObject* go = t->Instantiate(*world);
   ASSERT_NE(go, nullptr);

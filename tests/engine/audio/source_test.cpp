@@ -50,8 +50,9 @@ TEST_F(Source, PlayRestartsTheClipAndDisablingOrDestroyingStopsEverything) {
   world->DestroyImmediate(s->gameObject());
   Frames(1);
   EXPECT_EQ(audio->PlayingCount(), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"start 0 half 1", "stop 0", "start 0 half 1", "start 1 blip 1",
-                                             "stop 0", "stop 1", "start 0 half 1", "stop 0"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start 0 half 1", "stop 0", "start 0 half 1",
+                                             "start 1 blip 1", "stop 0", "stop 1", "start 0 half 1",
+                                             "stop 0"}));
 }
 
 TEST_F(Source, OneShotsMixOverEachOtherAndFollowTheSourcesVolume) {
@@ -66,8 +67,9 @@ TEST_F(Source, OneShotsMixOverEachOtherAndFollowTheSourcesVolume) {
   s->volume = 0.4f;
   world->Frame();
   world->Frame();  // no change: nothing more reaches the backend
-  EXPECT_EQ(calls, (std::vector<std::string>{"start 0 blip 0.4", "start 1 half 0.8", "start 2 blip 0.2",
-                                             "volume 0 0.2", "volume 1 0.4", "volume 2 0.1"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"start 0 blip 0.4", "start 1 half 0.8", "start 2 blip 0.2",
+                                      "volume 0 0.2", "volume 1 0.4", "volume 2 0.1"}));
   Frames(5);
   EXPECT_EQ(audio->PlayingCount(), 1);  // the blips are over
   EXPECT_TRUE(s->isPlaying());

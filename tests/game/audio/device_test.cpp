@@ -77,7 +77,8 @@ TEST_F(Device, MusicIsHeardUntilTheMusicSwitchIsTurnedOff) {
   ASSERT_GE(count, end * perCallback);
   auto rms = [&](uint64_t from, uint64_t to) {
     double sum = 0;
-    for (size_t i = from * perCallback; i < to * perCallback; ++i) sum += double(samples[i]) * samples[i];
+    for (size_t i = from * perCallback; i < to * perCallback; ++i)
+      sum += double(samples[i]) * samples[i];
     return std::sqrt(sum / double((to - from) * perCallback));
   };
   // A few buffers of slack each side for the commands to reach the mixer.

@@ -1,8 +1,9 @@
 // The small sound components in a real level: the level's own win sound, a sound each time an
 // object turns active, and a trigger that sounds for the character and hides on the floor row.
+#include "game/audio/level_sound.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
-#include "game/audio/level_sound.h"
 #include "game/audio/sound_manager.h"
 #include "tests/game/level/play/level_fixture.h"
 
