@@ -14,6 +14,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl_render_backend.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sdl_audio_backend.h"
 #include "engine/render/sdl_screen_capture.h"
 
 namespace tickle {
@@ -119,6 +121,12 @@ void FollowDrawableSize(SdlRenderBackend& backend) {
     Screen::SetResolution(w, h);
 }
 
+// The app goes to the background or comes back: the world and its sound hold together.
+void Pause(World& world, bool paused) {
+  world.SetPaused(paused);
+  world.System<AudioSystem>()->SetPaused(paused);
+}
+
 }  // namespace
 
 bool CanOpenWindow() {
@@ -162,6 +170,8 @@ int RunWindow(AppContext& app) {
   SdlScreenCapture::Install();
   RenderSystem* renderer = world.System<RenderSystem>();
   renderer->SetBackend(std::move(backend));
+  // Without a sound device the null backend stays: the game runs silent.
+  if (auto audio = SdlAudioBackend::Open()) world.System<AudioSystem>()->SetBackend(std::move(audio));
 
   int status = 0;
   if (!app.Start()) {
@@ -184,18 +194,18 @@ int RunWindow(AppContext& app) {
             FollowDrawableSize(*view);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
-            if (!paused) world.SetPaused(paused = true);
+            if (!paused) Pause(world, paused = true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
-            if (paused) world.SetPaused(paused = false);
+            if (paused) Pause(world, paused = false);
             break;
           default:
             break;
         }
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-        if (!paused) world.SetPaused(paused = true);
+        if (!paused) Pause(world, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
-        if (paused) world.SetPaused(paused = false);
+        if (paused) Pause(world, paused = false);
       } else {
         pointer.Handle(e);
       }
@@ -223,6 +233,7 @@ int RunWindow(AppContext& app) {
   app.Quit();
   // The renderer goes before its window; the world keeps drawing into nothing if it runs on.
   renderer->SetBackend(nullptr);
+  world.System<AudioSystem>()->SetBackend(nullptr);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return status;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are missing. Quick when all are there.
+# With package names as arguments it installs those instead (the sound generator's tools).
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,7 @@ PACKAGES=(
   libbullet-dev libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libcli11-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 )
+[ $# -gt 0 ] && PACKAGES=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -160,10 +160,7 @@ void GameController::DoWin() {
   currentState = State::Menu;
   Utility::Delay(this, [this] {
     if (EffectComplete* fx = effectComplete.get()) fx->PlayEffect();
-    if (SoundManager* sound = SoundManager::instance) {
-      sound->ControlBGM();
-      sound->PlayRandomDialogWin();
-    }
+    if (SoundManager* sound = SoundManager::instance) sound->PlayWin();
   }, 1.0f);
   currentLevel->Win(Callback<>([this] {
     UIController* ui = UIController::instance;
@@ -195,7 +192,7 @@ float GameController::Round(float value, int digits) {
 }
 
 void GameController::PlaySoundHint() {
-  if (SoundManager* sound = SoundManager::instance) sound->PlayHintButton();
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->hintButton);
 }
 
 void GameController::CapturePose2WhenWin() {

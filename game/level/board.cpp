@@ -39,7 +39,7 @@ void Board::Swap(Cell* original, Cell* target) {
   original->originalPos = original->transform()->position();
   target->originalPos = target->transform()->position();
 
-  SoundManager::PlaySfx("tapToCell");
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->tapToCell);
   if (level) {
     level->SetSwaped(true);
     if (Charactor* hero = level->charactor.get()) hero->StartMove();

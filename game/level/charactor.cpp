@@ -203,7 +203,7 @@ void Charactor::AttackTrap(Trap* trap, Callback<> callback) {
     if (level && !level->isWin && !level->isLose && !level->IsMousePressed()) c->Walk(true);
     if (callback) callback();
   }, t);
-  SoundManager::PlaySfx("attackTroll");
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->attackTroll);
 }
 
 void Charactor::CollectItem(tickle::CollectItem* item) {

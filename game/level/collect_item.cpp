@@ -63,7 +63,7 @@ void CollectItem::TryCollect(GameObject* toucher) {
   level->NextHintStep(this);
   if (UIController* ui = UIController::instance)
     if (GamePlay* hud = ui->gamePlay.get()) hud->OnItemCollected(this);
-  SoundManager::PlaySfx("collectItem");
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->collectItem);
   gameObject()->SetActive(false);
 }
 

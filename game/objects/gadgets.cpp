@@ -123,7 +123,7 @@ void Balloon::OnCollisionEnter2D(const Collision2D& collision) {
     hero->_balloonConected = false;
     hero->StartMove();
   }
-  SoundManager::PlaySfx("balloonDestroy");
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->balloonDestroy);
   gameObject()->SetActive(false);
 }
 

@@ -114,7 +114,7 @@ void TrapSwitch::Collision() {
   if (Collider* c = _collider.get()) c->SetEnabled(false);
   SetActiveAll(objShows, true);
   SetActiveAll(objHides, false);
-  SoundManager::PlaySfx("switchTrapCollision");
+  if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->switchTrapCollision);
   if (Level* level = GameController::CurrentLevel()) level->NextHintStep(this);
 }
 

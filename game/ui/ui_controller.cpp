@@ -12,6 +12,7 @@
 #include "engine/tween/shortcuts.h"
 #include "game/level/collect_item.h"
 #include <cmath>
+#include "game/audio/sound_manager.h"
 #include "game/core/game_controller.h"
 #include "game/core/section_settings.h"
 #include "game/core/utility.h"
@@ -171,6 +172,7 @@ void LosePopup::OnOpen() {
   opened_ = world().frameCount();
   if (GameObject* p = panel.get()) p->SetActive(true);
   ZoomOnCharactorSoon(this);
+  if (SoundManager* sound = SoundManager::instance) sound->PlayLose();
   TraceScreen("LosePopup", true);
 }
 
@@ -200,9 +202,14 @@ void UIController::Start() {
   if (SectionSettings::FirstOpen()) {
     SectionSettings::SetFirstOpen(false);
     if (gamePlay) gamePlay->OnOpen();
+    if (SoundManager* sound = SoundManager::instance) sound->PlayBackgroundSound(sound->listMusicGamePlay);
     if (gc) gc->LoadLevel(gc->currentLevelID);
   } else {
     TraceScreen("MainMenu", true);
+    if (SoundManager* sound = SoundManager::instance)
+      sound->PlayBackgroundSound(gc && gc->currentLevelID == SectionSettings::TotalLevel
+                                     ? sound->listMusicSelectLevel
+                                     : sound->listMusicMainMenu);
   }
 }
 

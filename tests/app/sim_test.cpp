@@ -33,6 +33,7 @@ class Sim : public ::testing::Test {
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI/ItemSlot.json",
                   dir_ / "assets/Prefabs/UI/ItemSlot.json");
+    fs::create_directory_symlink(fs::path(TICKLE_SOURCE_DIR) / "assets/Sounds", dir_ / "assets/Sounds");
     for (int n : {1, 2, 3})
       std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
           << R"({"format_version": 1, "root": {"name": "L",
@@ -41,12 +42,14 @@ class Sim : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  SimRun Sim_(const std::string& script, const std::string& extra = "") {
+  /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`.
+  SimRun Sim_(const std::string& script, const std::string& extra = "", bool shipped = false) {
     fs::path file = dir_ / "script.txt";
     std::ofstream(file) << script;
     fs::path err = dir_ / "stderr.txt";
     std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
-                      " --assets " + (dir_ / "assets").string() + " " + extra + " 2>" + err.string();
+                      (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
+                      err.string();
     SimRun r{};
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -121,17 +124,9 @@ TEST_F(Sim, UntilLoseWaitsForTheOutcomeAndDataDirKeepsProgress) {
 
 TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
   // Against the real assets: level 2's wall cell dragged onto the plain cell below it.
-  fs::path file = dir_ / "solve.txt";
-  std::ofstream(file) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
-                          "wait 0.5\npress 500 500\nrelease 500 500\n";
-  std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() + " 2>&1";
-  SimRun r{};
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  r.status = WEXITSTATUS(pclose(p));
-  ASSERT_EQ(r.status, 0) << r.out;
+  SimRun r = Sim_("prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
+                  "wait 0.5\npress 500 500\nrelease 500 500\n", "", true);
+  ASSERT_EQ(r.status, 0) << r.err;
   for (const char* frag : {R"("kind":"event","name":"OnStopMove")", R"("kind":"sound","clip":"tapToCell")",
                            R"("kind":"event","name":"OnSwap")", R"("kind":"outcome","result":"win","id":2)",
                            R"("kind":"screen","name":"WinPopup","action":"open")",
@@ -139,6 +134,29 @@ TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
                            // the popup's tap moves on to the next level
                            R"("kind":"level","action":"destroy","id":2)", R"("kind":"level","action":"load","id":3)"})
     EXPECT_NE(r.out.find(frag), std::string::npos) << frag;
+}
+
+TEST_F(Sim, TheSoundAndMusicSwitchesSetByPrefsHoldFromTheStart) {
+  // Level 2 won with a drag: a swap sound, then 1 s after the win the music ducks and a win
+  // jingle plays; level 1 of a first launch starts with gameplay music.
+  const std::string win = "load 2\nwait 0.3\ndrag 1 4\nuntil win 10\nwait 2.5\n";
+  const struct {
+    std::string prefs;
+    std::vector<const char*> present, absent;
+  } cases[] = {
+      {"", {R"("kind":"sound","clip":"tapToCell","channel":"effect")", R"("kind":"music","action":"duck_end")",
+            R"("kind":"sound","clip":"dialogWin_)"}, {}},
+      {"prefs set SoundKey int 0\n", {R"("kind":"music","action":"duck_end")"},
+       {R"("channel":"effect")"}},
+      {"prefs set MusicKey int 0\n", {R"("kind":"sound","clip":"dialogWin_)"},
+       {R"("kind":"music","action":"start")", R"("channel":"music")"}},
+  };
+  for (const auto& c : cases) {
+    SimRun r = Sim_(c.prefs + "start\nwait 0.2\n" + win, "", true);
+    ASSERT_EQ(r.status, 0) << c.prefs << r.err;
+    for (const char* frag : c.present) EXPECT_NE(r.out.find(frag), std::string::npos) << c.prefs << frag;
+    for (const char* frag : c.absent) EXPECT_EQ(r.out.find(frag), std::string::npos) << c.prefs << frag;
+  }
 }
 
 TEST_F(Sim, MissingScriptAndBadArgumentsAreRefused) {

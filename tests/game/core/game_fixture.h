@@ -54,6 +54,7 @@ class GameFixture : public ::testing::Test {
     std::filesystem::create_directories(root_ / "Prefabs/UI");
     std::filesystem::copy_file(shipped / "Scenes/Play.json", root_ / "Scenes/Play.json");
     std::filesystem::copy_file(shipped / "Prefabs/UI/ItemSlot.json", root_ / "Prefabs/UI/ItemSlot.json");
+    std::filesystem::create_directory_symlink(shipped / "Sounds", root_ / "Sounds");
     for (int n : levels_) WriteFile("Levels/Level_" + std::to_string(n) + ".json", kLevelTemplate);
     Resources::UnloadAll();
     Resources::SetRoot(root_);
