@@ -388,7 +388,7 @@ FileState Examine(const std::string& path) {
   FileState state;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) state.unusable = std::strerror(errno);
+    if (errno != ENOENT) state.unusable = std::string("cannot be examined: ") + std::strerror(errno);
     return state;
   }
   state.exists = true;
@@ -456,7 +456,7 @@ void Preferences::OpenLocked(const std::filesystem::path& file, Durability durab
       return;
     }
   }
-  bool exists = db.exists;
+  bool exists = db.exists;  // false once an orphaned log moved the file aside
 
   // A log without its database (a partial copy or restore) would be deleted by SQLite when it
   // creates the new file; what it holds is kept aside instead.
@@ -481,6 +481,7 @@ void Preferences::OpenLocked(const std::filesystem::path& file, Durability durab
   // Each probe closes at the end of its loop: a bad file must be closed before it moves.
   for (bool alone : {true, false}) {
     if (!exists) break;
+    values_.clear();
     Disk probe;
     if (probe.Inspect(opened, alone, &isNew, &values_, &reason, &failure) == Disk::Inspection::Done)
       break;
