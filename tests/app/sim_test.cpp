@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -194,12 +195,14 @@ TEST_F(Sim, ASecondInstanceOnTheSameDataDirectorySaysSoAndExits1) {
 TEST_F(Sim, TemporaryDataLeftByEndedRunsIsRemovedByTheNextRun) {
   const fs::path tmp = dir_ / "tmp";
   fs::create_directories(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
   setenv("TMPDIR", tmp.c_str(), 1);
   const fs::path ended = MakeTemporaryDir("tickle-data");
   const fs::path going = MakeTemporaryDir("tickle-data");
   const fs::path unlocked = MakeTemporaryDir("tickle-data");  // no lock file: not known as a run's
   const fs::path other = MakeTemporaryDir("tickle-other");
-  unsetenv("TMPDIR");
+  oldTmp ? setenv("TMPDIR", savedTmp.c_str(), 1) : unsetenv("TMPDIR");
   for (const fs::path& d : {ended, going, unlocked, other}) {
     ASSERT_FALSE(d.empty());
     std::ofstream(d / "preferences.db") << "x";
