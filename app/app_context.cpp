@@ -11,32 +11,56 @@
 
 namespace tickle {
 
-std::filesystem::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "tickle-the-ogre";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local/share/tickle-the-ogre";
-  return std::filesystem::current_path() / "tickle-the-ogre-data";
-}
+namespace {
+constexpr const char* kTemporaryDataPrefix = "tickle-data";
 
-std::filesystem::path MakeTemporaryDir(const std::string& prefix) {
+std::filesystem::path TemporaryBase() {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / (prefix + "-XXXXXX")).string();
+  return ec ? std::filesystem::path("/tmp") : base;
+}
+}  // namespace
+
+std::filesystem::path DefaultDataDir() { return Preferences::DefaultFile().parent_path(); }
+
+std::filesystem::path MakeTemporaryDir(const std::string& prefix) {
+  std::string pattern = (TemporaryBase() / (prefix + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) return {};
   return pattern;
+}
+
+void RemoveAbandonedTemporaryDataDirs() {
+  InstanceLock::RemoveAbandoned(TemporaryBase(), kTemporaryDataPrefix);
 }
 
 AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   if (!options_.assets.empty()) Resources::SetRoot(options_.assets);
   if (options_.temporaryDataDir) {
-    dataDir_ = MakeTemporaryDir("tickle-data");
+    dataDir_ = MakeTemporaryDir(kTemporaryDataPrefix);
     if (dataDir_.empty()) Log::Error("[app] could not make a temporary data directory; preferences stay in memory");
   } else {
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    if (dataDir_.empty())
+      Log::Error("[app] no data directory: neither XDG_DATA_HOME nor HOME is set; preferences stay in memory");
   }
-  if (!dataDir_.empty()) Preferences::Open(Preferences::DefaultFile(dataDir_));
+  if (!dataDir_.empty()) {
+    // One running game per data directory: two would each trust their own copy of the
+    // preferences and overwrite each other's progress.
+    switch (lock_.Acquire(dataDir_)) {
+      case InstanceLock::Result::Acquired:
+        Preferences::Open(Preferences::DefaultFile(dataDir_));
+        break;
+      case InstanceLock::Result::Held:
+        Log::Error("[app] another instance of the game" +
+                   (lock_.ownerPid() ? " (process " + std::to_string(lock_.ownerPid()) + ")" : std::string()) +
+                   " is using the data directory " + dataDir_.string() + "; quitting");
+        ok_ = false;
+        break;
+      case InstanceLock::Result::Failed:
+        Log::Error("[app] " + lock_.error() + "; preferences stay in memory");
+        break;
+    }
+  }
   world_ = std::make_unique<World>();
   world_->SetFixedClock(options_.headless);
   world_->random().Seed(options_.seed);
@@ -49,8 +73,9 @@ AppContext::~AppContext() {
   Preferences::Close();
   if (options_.temporaryDataDir && !dataDir_.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    std::filesystem::remove_all(dataDir_, ec);  // still locked: no sweep of another run takes it
   }
+  lock_.Release();
 }
 
 bool AppContext::Start() {

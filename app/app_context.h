@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/platform/instance_lock.h"
 
 namespace tickle {
 
@@ -28,6 +29,9 @@ class AppContext {
   World& world() { return *world_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   bool started() const { return started_; }
+  /// False when another running instance holds the data directory (after an error line naming
+  /// it): the run must end at once, with exit status 1. The world exists either way.
+  bool ok() const { return ok_; }
 
   /// Loads the play scene ("Scenes/Play") and lets its start-up run. False (after the loader's
   /// error line) when the scene does not load.
@@ -38,14 +42,20 @@ class AppContext {
  private:
   AppOptions options_;
   std::filesystem::path dataDir_;
+  InstanceLock lock_;
   std::unique_ptr<World> world_;
   bool started_ = false;
   bool quit_ = false;
+  bool ok_ = true;
 };
 
-/// "$XDG_DATA_HOME/tickle-the-ogre", else "$HOME/.local/share/tickle-the-ogre".
+/// "$XDG_DATA_HOME/tickle-the-ogre", else "$HOME/.local/share/tickle-the-ogre"; empty when
+/// neither is set (the preferences then live in memory).
 std::filesystem::path DefaultDataDir();
 /// A fresh, empty directory under the system's temporary directory.
 std::filesystem::path MakeTemporaryDir(const std::string& prefix);
+/// Removes the temporary data directories that runs killed before their end left behind (their
+/// owner has exited); those of runs still going stay.
+void RemoveAbandonedTemporaryDataDirs();
 
 }  // namespace tickle

@@ -2,13 +2,13 @@
 // headless commands drive the same world from scripts.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cstring>
 
 #include "app/app_context.h"
 #include "app/scenario.h"
+#include "app/script_file.h"
 #include "app/screenshot_cmd.h"
 #include "app/trace_writer.h"
 #include "app/verify.h"
@@ -31,15 +31,18 @@ void AddCommon(CLI::App& cmd, Common& c) {
 
 int RunScript(const Common& c, const std::string& scriptName, const std::string& text,
               const std::string& tracePath) {
+  const bool toStdout = tracePath.empty() || tracePath == "-";
+  const char* traceName = toStdout ? "standard output" : tracePath.c_str();
   std::FILE* out = stdout;
-  if (!tracePath.empty() && tracePath != "-") {
+  if (!toStdout) {
     out = std::fopen(tracePath.c_str(), "w");
     if (!out) {
-      std::fprintf(stderr, "tickle: cannot write the trace file \"%s\"\n", tracePath.c_str());
+      std::fprintf(stderr, "tickle: cannot write the trace file \"%s\": %s\n", traceName,
+                   std::strerror(errno));
       return 1;
     }
   }
-  int status = 0;
+  int status = 0, error = 0;
   {
     tickle::AppOptions options;
     options.assets = c.assets;
@@ -48,13 +51,24 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
     options.seed = c.seed;
     options.headless = true;
     tickle::AppContext app(options);
-    tickle::TraceWriter trace(out, app.world());
-    tickle::ScenarioRunner runner(app, scriptName);
-    status = runner.Run(text);
-    if (status != 0) std::fprintf(stderr, "%s\n", runner.error().c_str());
-    app.Quit();
+    if (app.ok()) {
+      tickle::TraceWriter trace(out, app.world());
+      tickle::ScenarioRunner runner(app, scriptName);
+      status = runner.Run(text);
+      if (status != 0) std::fprintf(stderr, "%s\n", runner.error().c_str());
+      app.Quit();
+      error = trace.Finish();
+    } else {
+      status = 1;
+    }
   }
-  if (out != stdout) std::fclose(out);
+  // A trace that did not reach its file is a failed run, whatever the script did.
+  if (!toStdout && std::fclose(out) != 0 && !error) error = errno;
+  if (error) {
+    std::fprintf(stderr, "tickle: the trace was not written to %s%s%s: %s\n", toStdout ? "" : "\"",
+                 traceName, toStdout ? "" : "\"", std::strerror(error));
+    if (status == 0) status = 1;
+  }
   return status;
 }
 
@@ -87,11 +101,10 @@ int main(int argc, char** argv) {
 
   Common shotOpts;
   int shotLevel = 1;
-  double shotSeconds = 0;
-  std::string shotOut, shotSize = "1080x1920";
+  std::string shotTime, shotOut, shotSize = "1080x1920";
   CLI::App* shot = cli.add_subcommand("screenshot", "Draw a level off-screen into a PNG");
   shot->add_option("--level", shotLevel, "Level number")->required();
-  shot->add_option("--time", shotSeconds, "Game seconds to run first, with no input")->required();
+  shot->add_option("--time", shotTime, "Game seconds to run first, with no input (0 to 3600)")->required();
   shot->add_option("--out", shotOut, "PNG file to write")->required();
   shot->add_option("--size", shotSize, "Image size WxH")->capture_default_str();
   AddCommon(*shot, shotOpts);
@@ -103,20 +116,21 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    // --help is a "parse error" of status 0; every other bad argument is a usage error.
+    return cli.exit(e) == 0 ? 0 : 2;
   }
 
   if (hasWindow) return tickle::CanOpenWindow() ? 0 : 1;
+  // Runs killed before their end (a timeout, a kill) leave their temporary data behind.
+  tickle::RemoveAbandonedTemporaryDataDirs();
 
   if (*sim) {
-    std::ifstream in(script);
-    if (!in) {
-      std::fprintf(stderr, "tickle: cannot read the script \"%s\"\n", script.c_str());
+    std::string text, error;
+    if (!tickle::ReadScriptFile(script, text, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return RunScript(simOpts, script, text.str(), tracePath);
+    return RunScript(simOpts, script, text, tracePath);
   }
   if (*verify) {
     std::vector<int> levels;
@@ -135,12 +149,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tickle screenshot: bad --size \"%s\" (like 1080x1920)\n", shotSize.c_str());
       return 2;
     }
+    double seconds = 0;
+    if (std::string problem = tickle::ParseSeconds(shotTime, seconds); !problem.empty()) {
+      std::fprintf(stderr, "tickle screenshot: --time: %s\n", problem.c_str());
+      return 2;
+    }
     tickle::AppOptions options;
     options.assets = shotOpts.assets;
     options.dataDir = shotOpts.dataDir;
     options.temporaryDataDir = shotOpts.dataDir.empty();
     options.seed = shotOpts.seed;
-    return tickle::RunScreenshot(options, shotLevel, shotSeconds, shotOut, w, h);
+    return tickle::RunScreenshot(options, shotLevel, seconds, shotOut, w, h);
   }
   if (!*demo && !headless && tickle::CanOpenWindow()) {
     tickle::AppOptions options;
@@ -149,6 +168,7 @@ int main(int argc, char** argv) {
     options.seed = top.seed;
     options.headless = false;
     tickle::AppContext app(options);
+    if (!app.ok()) return 1;
     return tickle::RunWindow(app);
   }
   {

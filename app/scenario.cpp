@@ -26,6 +26,17 @@ std::vector<std::string> SplitWords(const std::string& line) {
 }
 }  // namespace
 
+std::string ParseSeconds(const std::string& word, double& out) {
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || *end != '\0') return "bad number \"" + word + "\"";
+  if (!(v >= 0 && v <= kMaxSeconds))
+    return "bad time \"" + word + "\" (seconds from 0 to " + std::to_string(int(kMaxSeconds)) + ")";
+  out = v;
+  return {};
+}
+
 ScenarioRunner::ScenarioRunner(AppContext& app, std::string scriptName)
     : app_(app), scriptName_(std::move(scriptName)) {}
 
@@ -52,10 +63,16 @@ bool ScenarioRunner::ParseFloat(const std::string& word, float& out) {
   errno = 0;
   char* end = nullptr;
   double v = std::strtod(word.c_str(), &end);
-  if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+  // Finite as a float too: 1e39 is a fine double and an infinite float.
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(float(v)))
     return Fail("bad number \"" + word + "\"");
   out = float(v);
   return true;
+}
+
+bool ScenarioRunner::ParseSeconds(const std::string& word, double& out) {
+  std::string problem = tickle::ParseSeconds(word, out);
+  return problem.empty() || Fail(problem);
 }
 
 bool ScenarioRunner::ParseInt(const std::string& word, int& out) {
@@ -127,9 +144,8 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
   }
   if (cmd == "wait") {
     if (!expect(2)) return false;
-    float s = 0;
-    if (!ParseFloat(w[1], s)) return false;
-    if (s < 0) return Fail("wait needs a time of 0 or more");
+    double s = 0;
+    if (!ParseSeconds(w[1], s)) return false;
     Frames(s);
     return true;
   }
@@ -156,8 +172,8 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
   }
   if (cmd == "until") {
     if (!expect(3)) return false;
-    float s = 0;
-    if (!ParseFloat(w[2], s)) return false;
+    double s = 0;
+    if (!ParseSeconds(w[2], s)) return false;
     const std::string& what = w[1];
     auto level = [] { return GameController::CurrentLevel(); };
     bool ok = false;

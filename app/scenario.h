@@ -11,6 +11,12 @@ namespace tickle {
 
 class AppContext;
 
+/// The longest time a script line or a command-line option may ask for, in game seconds.
+inline constexpr double kMaxSeconds = 3600;
+/// Reads a time in seconds: a finite number from 0 to kMaxSeconds. Returns "" when `word` is
+/// one (stored in `out`), else what is wrong with it.
+std::string ParseSeconds(const std::string& word, double& out);
+
 class ScenarioRunner {
  public:
   ScenarioRunner(AppContext& app, std::string scriptName);
@@ -25,6 +31,7 @@ class ScenarioRunner {
   bool Fail(const std::string& message);
   bool EnsureStarted();
   bool ParseFloat(const std::string& word, float& out);
+  bool ParseSeconds(const std::string& word, double& out);
   bool ParseInt(const std::string& word, int& out);
   void Frames(double seconds);
 

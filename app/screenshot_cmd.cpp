@@ -2,12 +2,12 @@
 // on the fixed clock, then one off-screen frame.
 #include "app/screenshot_cmd.h"
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/level_driver.h"
+#include "app/scenario.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/preferences.h"
@@ -37,14 +37,16 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
   if (level < 1 || level > SectionSettings::TotalLevel)
     return Fail("level " + std::to_string(level) + " is not between 1 and " +
                 std::to_string(SectionSettings::TotalLevel));
-  if (!(seconds >= 0) || !std::isfinite(seconds))
-    return Fail("time " + std::to_string(seconds) + " s must be 0 or more seconds");
+  if (!(seconds >= 0 && seconds <= kMaxSeconds))
+    return Fail("time " + std::to_string(seconds) + " s must be 0 or more seconds, at most " +
+                std::to_string(int(kMaxSeconds)));
   if (outPng.empty()) return Fail("no output file");
 
   AppOptions headless = options;
   headless.headless = true;
   if (headless.dataDir.empty()) headless.temporaryDataDir = true;
   AppContext app(headless);
+  if (!app.ok()) return 1;
   Screen::SetResolution(width, height);
   // The game's own screen captures draw for real too.
   SdlScreenCapture::Install();

@@ -11,8 +11,8 @@ namespace tickle {
 /// one), sets the screen to width x height, opens the HUD and loads `level` (1..50), runs
 /// `seconds` of game time without input, then draws one frame with the software renderer and
 /// writes it to `outPng` as a 24-bit RGB PNG of width x height. Returns 0, or 1 after an error
-/// line when an argument is out of range, the scene or the level does not load, or the file
-/// cannot be written.
+/// line when an argument is out of range (`seconds` from 0 to kMaxSeconds), another instance holds
+/// the data directory, the scene or the level does not load, or the file cannot be written.
 int RunScreenshot(const AppOptions& options, int level, double seconds, const std::string& outPng,
                   int width, int height);
 

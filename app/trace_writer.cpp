@@ -1,5 +1,6 @@
 #include "app/trace_writer.h"
 
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 #include <variant>
@@ -75,12 +76,18 @@ void TraceWriter::Write(const std::string& kind, const std::string& fieldsJson) 
   if (!fieldsJson.empty()) line += "," + fieldsJson;
   line += "}\n";
   std::lock_guard lock(writeMutex);
-  std::fwrite(line.data(), 1, line.size(), out_);
+  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() && !error_) error_ = errno;
 }
 
 void TraceWriter::Flush() {
   std::lock_guard lock(writeMutex);
-  std::fflush(out_);
+  if (std::fflush(out_) != 0 && !error_) error_ = errno;
+}
+
+int TraceWriter::Finish() {
+  Flush();
+  std::lock_guard lock(writeMutex);
+  return error_ ? error_ : (std::ferror(out_) ? EIO : 0);
 }
 
 }  // namespace tickle

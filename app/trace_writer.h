@@ -18,10 +18,14 @@ class TraceWriter {
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
   void Flush();
+  /// Flushes, and returns the error (an errno value) of the first record or flush that did not
+  /// reach `out`; 0 when everything so far was written.
+  int Finish();
 
  private:
   void Write(const std::string& kind, const std::string& fieldsJson);
   std::FILE* out_;
+  int error_ = 0;
   const World& world_;
   int logSink_ = 0;
   int traceSink_ = 0;

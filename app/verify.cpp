@@ -46,6 +46,7 @@ struct LevelRun {
     return o;
   }
   Level* Load(int n) {
+    if (!app.ok()) return nullptr;
     // Not a first launch: the first launch would load level 1 by itself.
     Preferences::Main().SetInt("FirstOpenKey", 0);
     if (!app.Start()) return nullptr;
@@ -143,11 +144,18 @@ VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::
     return d;
   };
   LogCapture quiet(true);  // the level's own log lines are not the report
+  // Why a level did not load: the first error line of the loader (or of the app before it).
+  auto notLoaded = [&] {
+    for (const LogCapture::Line& line : quiet.Lines()) {
+      if (line.level == LogLevel::Error) return head + "FAILED (does not load: " + line.msg + ")";
+    }
+    return head + "FAILED (does not load)";
+  };
   {
     LevelRun idle(assets, dataDir("idle"));
     Level* level = idle.Load(n);
     if (!level) {
-      r.line = head + "FAILED (does not load)";
+      r.line = notLoaded();
       return r;
     }
     Ref<Level> ref(level);
@@ -160,7 +168,7 @@ VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::
   LevelRun play(assets, dataDir("solve"));
   Level* level = play.Load(n);
   if (!level) {
-    r.line = head + "FAILED (does not load)";
+    r.line = notLoaded();
     return r;
   }
   if (level->hints.empty()) {

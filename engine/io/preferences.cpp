@@ -3,7 +3,9 @@
 #include "engine/io/preferences.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +50,12 @@ bool IsBadFileCode(int rc) {
 }
 
 std::string Quoted(std::string_view key) {
-  return "\"" + std::string(key) + "\"";
+  std::string quoted;
+  quoted.reserve(key.size() + 2);
+  quoted += '"';
+  quoted += key;
+  quoted += '"';
+  return quoted;
 }
 
 // sqlite3_bind_text turns a null pointer into SQL NULL; an empty view may carry one.
@@ -71,15 +78,6 @@ std::string ColumnString(sqlite3_stmt* stmt, int column) {
   if (!text) return {};
   return std::string(reinterpret_cast<const char*>(text),
                      size_t(sqlite3_column_bytes(stmt, column)));
-}
-
-bool SameValue(const PrefValue& a, const PrefValue& b) {
-  if (a.index() != b.index()) return false;
-  if (const float* fa = std::get_if<float>(&a)) {
-    float fb = std::get<float>(b);
-    return std::memcmp(fa, &fb, sizeof fb) == 0;  // bitwise, so NaN and -0 count as themselves
-  }
-  return a == b;
 }
 
 }  // namespace
@@ -129,47 +127,86 @@ struct Preferences::Disk {
     return rc;
   }
 
-  // Opens and checks `file`, creating the schema in a new file, and loads every row into
-  // `values`. On failure says whether the file's content is to blame.
-  OpenFailure Open(const std::filesystem::path& file, Durability durability,
-                   std::map<std::string, Value, std::less<>>* values, std::string* reason);
+  int OpenConnection(const std::filesystem::path& file, int flags, std::string* reason) {
+    // The store's own lock serialises every call, so SQLite's per-connection mutex is not needed.
+    // The last component of the name must not be a link (the directories may be).
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      *reason = Error();
+      return rc;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    return SQLITE_OK;
+  }
+
+  // Reads an existing `file` and every row of it into `values`, and says whether it is new (no
+  // tables yet, to be given the schema). Everything that can condemn a file happens here, on a
+  // connection that writes nothing and does not checkpoint when it closes, so a file moved aside
+  // afterwards is exactly what was found. `alone`: exclusive locking keeps the wal-index on the
+  // heap, so the -shm is not touched either; it fails at once (Busy) while another connection
+  // has the file open, and then the caller inspects again sharing the -shm with it.
+  enum class Inspection { Done, Busy };
+  Inspection Inspect(const std::filesystem::path& file, bool alone, bool* isNew,
+                     std::map<std::string, Value, std::less<>>* values, std::string* reason,
+                     OpenFailure* failure);
+  // Opens `file` for writing: WAL journal, the schema in a new file, the cached statements.
+  OpenFailure Open(const std::filesystem::path& file, Durability durability, bool isNew,
+                   std::string* reason);
   // Reads only. A file with no tables at all is new (`isNew`), to be given the schema.
   OpenFailure CheckSchema(bool* isNew, std::string* reason);
   OpenFailure Load(const std::filesystem::path& file,
                    std::map<std::string, Value, std::less<>>* values, std::string* reason);
 };
 
-OpenFailure Preferences::Disk::Open(const std::filesystem::path& file, Durability durability,
-                                    std::map<std::string, Value, std::less<>>* values,
-                                    std::string* reason) {
+Preferences::Disk::Inspection Preferences::Disk::Inspect(
+    const std::filesystem::path& file, bool alone, bool* isNew,
+    std::map<std::string, Value, std::less<>>* values, std::string* reason, OpenFailure* failure) {
   auto fail = [&](int rc) {
-    return IsBadFileCode(rc) ? OpenFailure::BadFile : OpenFailure::Unavailable;
+    if (alone && (rc & 0xff) == SQLITE_BUSY) return Inspection::Busy;
+    *failure = IsBadFileCode(rc) ? OpenFailure::BadFile : OpenFailure::Unavailable;
+    return Inspection::Done;
   };
-  // The store's own lock serialises every call, so SQLite's per-connection mutex is not needed.
-  int rc = sqlite3_open_v2(
-      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    *reason = Error();
-    return fail(rc);
-  }
-  sqlite3_extended_result_codes(db, 1);
-  // Another process of the game may hold the file for one short write.
-  sqlite3_busy_timeout(db, 2000);
+  *failure = OpenFailure::None;
+  int rc = OpenConnection(file, SQLITE_OPEN_READWRITE, reason);
+  if (rc != SQLITE_OK) return fail(rc);
   if (sqlite3_db_readonly(db, "main") == 1) {
     *reason = "the file is read-only";
-    return OpenFailure::Unavailable;
+    *failure = OpenFailure::Unavailable;
+    return Inspection::Done;
   }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (alone) sqlite3_busy_timeout(db, 0);
+  rc = Exec(alone ? "PRAGMA locking_mode = EXCLUSIVE; PRAGMA query_only = 1;"
+                  : "PRAGMA query_only = 1;",
+            reason);
+  if (rc != SQLITE_OK) return fail(rc);
 
-  // Everything that can condemn the file only reads it, so a file moved aside keeps its bytes.
   std::string check;
   rc = QueryText("PRAGMA quick_check", &check, reason);
   if (rc != SQLITE_OK) return fail(rc);
   if (check != "ok") {
     *reason = "failed its quick check (" + check + ")";
-    return OpenFailure::BadFile;
+    *failure = OpenFailure::BadFile;
+    return Inspection::Done;
   }
-  bool isNew = false;
-  if (OpenFailure f = CheckSchema(&isNew, reason); f != OpenFailure::None) return f;
+  *failure = CheckSchema(isNew, reason);
+  if (*failure == OpenFailure::None && !*isNew) *failure = Load(file, values, reason);
+  return Inspection::Done;
+}
+
+OpenFailure Preferences::Disk::Open(const std::filesystem::path& file, Durability durability,
+                                    bool isNew, std::string* reason) {
+  auto fail = [&](int rc) {
+    return IsBadFileCode(rc) ? OpenFailure::BadFile : OpenFailure::Unavailable;
+  };
+  int rc = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, reason);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    *reason = "the file is read-only";
+    return OpenFailure::Unavailable;
+  }
 
   // Durability. In WAL mode a commit appends its pages to the -wal file and returns. Once
   // write(2) returned, the data sits in the kernel's page cache, which outlives the process, and
@@ -201,7 +238,6 @@ OpenFailure Preferences::Disk::Open(const std::filesystem::path& file, Durabilit
       return fail(rc);
     }
   }
-  if (OpenFailure f = Load(file, values, reason); f != OpenFailure::None) return f;
 
   for (auto [sql, stmt] : {std::pair{kUpsert, &upsert}, std::pair{kDelete, &remove},
                            std::pair{kDeleteAll, &removeAll}}) {
@@ -261,21 +297,24 @@ OpenFailure Preferences::Disk::Load(const std::filesystem::path& file,
     int type = sqlite3_column_int(stmt, 1);
     int stored = sqlite3_column_type(stmt, 2);
     Value value;
+    const char* wrong = "its value does not match its type";
     if (type == kRowInt && stored == SQLITE_INTEGER) {
       sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
       if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
         value = int32_t(v);
       }
     } else if (type == kRowFloat && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
-      value = float(sqlite3_column_double(stmt, 2));
-    } else if (type == kRowFloat && stored == SQLITE_NULL) {
-      value = std::numeric_limits<float>::quiet_NaN();  // SQLite stores a bound NaN as NULL
+      float v = float(sqlite3_column_double(stmt, 2));
+      if (std::isfinite(v)) {
+        value = v;
+      } else {
+        wrong = "its value is not a finite float";
+      }
     } else if (type == kRowString && stored == SQLITE_TEXT) {
       value = ColumnString(stmt, 2);
     }
     if (std::holds_alternative<std::monostate>(value)) {
-      Log::Warning("[prefs] " + file.string() + ": skipping key " + Quoted(key) +
-                   ", its value does not match its type");
+      Log::Warning("[prefs] " + file.string() + ": skipping key " + Quoted(key) + ", " + wrong);
       continue;
     }
     values->insert_or_assign(std::move(key), std::move(value));
@@ -334,55 +373,140 @@ void Preferences::CloseLocked() {
   file_.clear();
 }
 
+namespace {
+
+// What lstat tells of one file of the store. Links are refused (`unusable`), so the store never
+// writes a file it did not create: a dangling link would create one elsewhere, a link to another
+// program's file would turn that file into a store.
+struct FileState {
+  bool exists = false;
+  off_t size = 0;
+  std::string unusable;  // why the file may not be used; empty when it may
+};
+
+FileState Examine(const std::string& path) {
+  FileState state;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) state.unusable = std::string("cannot be examined: ") + std::strerror(errno);
+    return state;
+  }
+  state.exists = true;
+  state.size = st.st_size;
+  if (S_ISLNK(st.st_mode)) {
+    state.unusable = "is a symbolic link";
+  } else if (!S_ISREG(st.st_mode)) {
+    state.unusable = "is not a regular file";
+  }
+  return state;
+}
+
+constexpr const char* kSiblings[] = {"-wal", "-shm"};
+
+// A free name "<file>.<kind>-YYYYMMDD-HHMMSS[-N]" beside `name`.
+std::string AsideName(const std::string& name, const char* kind) {
+  std::error_code ec;
+  std::string target = name + "." + kind + "-" + Timestamp();
+  for (int n = 2; std::filesystem::exists(target, ec) ||
+                  std::filesystem::exists(target + "-wal", ec);
+       ++n) {
+    target = name + "." + kind + "-" + Timestamp() + "-" + std::to_string(n);
+  }
+  return target;
+}
+
+// Renames the store's log and index that exist beside `name` to the same names beside `target`.
+void MoveSiblings(const std::string& name, const std::string& target) {
+  for (const char* suffix : kSiblings) {
+    std::error_code ignored;
+    if (std::filesystem::exists(name + suffix, ignored)) {
+      std::filesystem::rename(name + suffix, target + suffix, ignored);
+    }
+  }
+}
+
+}  // namespace
+
 void Preferences::OpenLocked(const std::filesystem::path& file, Durability durability) {
   CloseLocked();
   file_ = file;
   const std::string name = file.string();
+  const std::string inMemory = "; preferences live in memory for this session";
   if (file.empty()) {
-    Log::Error("[prefs] no preferences file given; preferences live in memory for this session");
+    Log::Error("[prefs] no preferences file given" + inMemory);
     return;
   }
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path opened = file;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Links among the directories are the user's business; SQLite is told to refuse any link,
+    // so it gets the directory's real path.
+    if (!ec) opened = std::filesystem::canonical(file.parent_path(), ec) / file.filename();
+  }
   if (ec) {
-    Log::Error("[prefs] cannot create the directory of " + name + ": " + ec.message() +
-               "; preferences live in memory for this session");
+    Log::Error("[prefs] cannot create the directory of " + name + ": " + ec.message() + inMemory);
     return;
   }
 
-  std::string reason;
-  auto disk = std::make_unique<Disk>();
-  OpenFailure failure = disk->Open(file, durability, &values_, &reason);
-  if (failure == OpenFailure::BadFile) {
-    disk.reset();  // the file must be closed before it moves
-    values_.clear();
-    std::string target = name + ".corrupt-" + Timestamp();
-    for (int n = 2; std::filesystem::exists(target, ec); ++n) {
-      target = name + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
+  const FileState db = Examine(name), log = Examine(name + "-wal"), index = Examine(name + "-shm");
+  for (auto [suffix, state] : {std::pair{"", &db}, std::pair{"-wal", &log}, std::pair{"-shm", &index}}) {
+    if (!state->unusable.empty()) {
+      Log::Error("[prefs] refusing " + name + suffix + ": it " + state->unusable + inMemory);
+      return;
     }
+  }
+  bool exists = db.exists;  // false once an orphaned log moved the file aside
+
+  // A log without its database (a partial copy or restore) would be deleted by SQLite when it
+  // creates the new file; what it holds is kept aside instead.
+  if (log.size > 0 && db.size == 0) {
+    std::string target = AsideName(name, "orphan");
+    if (db.exists) std::filesystem::rename(file, target, ec);
+    if (!ec) std::filesystem::rename(name + "-wal", target + "-wal", ec);
+    if (ec) {
+      Log::Error("[prefs] " + name + "-wal has no database beside it and cannot be moved aside: " +
+                 ec.message() + inMemory);
+      return;
+    }
+    MoveSiblings(name, target);
+    Log::Error("[prefs] " + name + "-wal has no database beside it (a partial copy?); moved it to " +
+               target + "-wal and started empty");
+    exists = false;
+  }
+
+  std::string reason;
+  bool isNew = true;
+  OpenFailure failure = OpenFailure::None;
+  // Each probe closes at the end of its loop: a bad file must be closed before it moves.
+  for (bool alone : {true, false}) {
+    if (!exists) break;
+    values_.clear();
+    Disk probe;
+    if (probe.Inspect(opened, alone, &isNew, &values_, &reason, &failure) == Disk::Inspection::Done)
+      break;
+  }
+  if (failure == OpenFailure::BadFile) {
+    values_.clear();
+    std::string target = AsideName(name, "corrupt");
     std::filesystem::rename(file, target, ec);
     if (ec) {
       Log::Error("[prefs] " + name + " is not a usable preferences store (" + reason +
-                 ") and cannot be moved aside: " + ec.message() +
-                 "; preferences live in memory for this session");
+                 ") and cannot be moved aside: " + ec.message() + inMemory);
       return;
     }
     // The log and index belong to the bad file: kept beside it, they must not meet a new one.
-    for (const char* suffix : {"-wal", "-shm"}) {
-      std::error_code ignored;
-      if (std::filesystem::exists(name + suffix, ignored)) {
-        std::filesystem::rename(name + suffix, target + suffix, ignored);
-      }
-    }
+    MoveSiblings(name, target);
     Log::Error("[prefs] " + name + " is not a usable preferences store (" + reason +
                "); moved it to " + target + " and started empty");
-    disk = std::make_unique<Disk>();
-    failure = disk->Open(file, durability, &values_, &reason);
+    isNew = true;
+    failure = OpenFailure::None;
   }
+  auto disk = std::make_unique<Disk>();
+  if (failure == OpenFailure::None) failure = disk->Open(opened, durability, isNew, &reason);
   if (failure != OpenFailure::None) {
     values_.clear();
-    Log::Error("[prefs] cannot use " + name + " (" + reason +
-               "); preferences live in memory for this session");
+    Log::Error("[prefs] cannot use " + name + " (" + reason + ")" + inMemory);
     return;
   }
   disk_ = std::move(disk);
@@ -436,6 +560,12 @@ bool Preferences::SetInt(std::string_view key, int32_t value) {
 
 bool Preferences::SetFloat(std::string_view key, float value) {
   std::lock_guard lock(mutex_);
+  if (!std::isfinite(value)) {
+    Log::Error("[prefs] " + (file_.empty() ? std::string("in-memory store") : file_.string()) +
+               ": refusing key " + Quoted(key) + ", " + std::to_string(value) +
+               " is not a finite float; the key keeps its value");
+    return false;
+  }
   return SetLocked(key, value);
 }
 
@@ -446,10 +576,9 @@ bool Preferences::SetString(std::string_view key, std::string_view value) {
 
 bool Preferences::SetLocked(std::string_view key, Value value) {
   bool ok = true;
-  auto it = values_.find(key);
-  // Rewriting the value already stored changes nothing on disk and is already durable.
-  bool unchanged = it != values_.end() && SameValue(it->second, value);
-  if (disk_ && !unchanged) {
+  // Written even when the copy in memory already holds the value: the file may not (another
+  // writer of the file since it was read), and a write that returned true is on disk.
+  if (disk_) {
     sqlite3_stmt* s = disk_->upsert;
     sqlite3_bind_text(s, 1, TextData(key), int(key.size()), SQLITE_STATIC);
     if (const int32_t* i = std::get_if<int32_t>(&value)) {
@@ -471,9 +600,10 @@ bool Preferences::SetLocked(std::string_view key, Value value) {
       ok = false;
     }
   }
+  auto it = values_.find(key);
   if (it == values_.end()) {
     it = values_.emplace(std::string(key), std::move(value)).first;
-  } else if (!unchanged) {
+  } else {
     it->second = std::move(value);
   }
   if (WriteObserver observer = observer_) observer(it->first, it->second);
@@ -482,8 +612,6 @@ bool Preferences::SetLocked(std::string_view key, Value value) {
 
 bool Preferences::DeleteKey(std::string_view key) {
   std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  if (it == values_.end()) return true;
   bool ok = true;
   if (disk_) {
     sqlite3_stmt* s = disk_->remove;
@@ -496,6 +624,8 @@ bool Preferences::DeleteKey(std::string_view key) {
       ok = false;
     }
   }
+  auto it = values_.find(key);
+  if (it == values_.end()) return ok;
   std::string removed = std::move(values_.extract(it).key());
   if (WriteObserver observer = observer_) observer(removed, Value{});
   return ok;
@@ -504,7 +634,7 @@ bool Preferences::DeleteKey(std::string_view key) {
 bool Preferences::DeleteAll() {
   std::lock_guard lock(mutex_);
   bool ok = true;
-  if (disk_ && !values_.empty()) {
+  if (disk_) {
     int rc = sqlite3_step(disk_->removeAll);
     sqlite3_reset(disk_->removeAll);
     if (rc != SQLITE_DONE) {

@@ -22,9 +22,15 @@ using PrefValue = std::variant<std::monostate, int32_t, float, std::string>;
 /// never touch the disk; every Set/Delete has committed its own SQLite transaction when it returns,
 /// so a process killed at any moment keeps every write that returned and leaves a readable file.
 ///
-/// Failures never throw. A file that is not a usable store is moved aside to
-/// "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty; a file that cannot be opened or
-/// written makes the store run in memory for the rest of the session. Both log one "[prefs]" error.
+/// Failures never throw. A file that is not a usable store is moved aside, with its -wal and -shm
+/// and byte for byte as found, to "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty; a
+/// -wal whose database is missing or empty is moved aside the same way to "<file>.orphan-...-wal".
+/// A file of the store that is a symbolic link or not a regular file is refused and never written,
+/// and so is a file that cannot be opened or written: the store then runs in memory for the rest of
+/// the session. Each of these logs one "[prefs]" error.
+///
+/// One process at a time may use a file (the app holds a lock on its data directory); the store
+/// still never trusts its copy to match the file: every write goes to the file.
 ///
 /// All members are safe to call from any thread (one lock per store); the game uses it on the main
 /// thread.
@@ -76,7 +82,8 @@ class Preferences {
 
   /// Each returns true when the write is durable (or, for an in-memory store, applied). False
   /// means the disk refused it: the value is still applied in memory for this session, an error
-  /// was logged, and the store runs in memory from then on.
+  /// was logged, and the store runs in memory from then on. SetFloat refuses infinities and NaN:
+  /// it logs one error, returns false and leaves the key as it was.
   bool SetInt(std::string_view key, int32_t value);
   bool SetFloat(std::string_view key, float value);
   bool SetString(std::string_view key, std::string_view value);

@@ -1,8 +1,12 @@
 // The app's own directories, following the XDG base directory layout.
 #include "engine/platform/app_paths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <system_error>
+#include <cstring>
+#include <string>
 
 #include "engine/core/log.h"
 
@@ -31,9 +35,7 @@ std::filesystem::path AppPaths::TemporaryCachePath() {
   if (!Override().empty()) return Override();
   if (auto cache = AbsoluteEnv("XDG_CACHE_HOME"); !cache.empty()) return cache / kAppFolder;
   if (auto home = AbsoluteEnv("HOME"); !home.empty()) return home / ".cache" / kAppFolder;
-  std::error_code ec;
-  auto tmp = std::filesystem::temp_directory_path(ec);
-  return (ec ? std::filesystem::path("/tmp") : tmp) / kAppFolder;
+  return {};
 }
 
 void AppPaths::SetTemporaryCachePath(std::filesystem::path path) {
@@ -42,12 +44,26 @@ void AppPaths::SetTemporaryCachePath(std::filesystem::path path) {
 
 bool AppPaths::CreateTemporaryCachePath() {
   auto dir = TemporaryCachePath();
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    Log::Error("[platform] cannot create cache directory \"" + dir.string() +
-               "\": " + ec.message());
+  if (dir.empty()) {
+    Log::Error("[platform] no cache directory: neither XDG_CACHE_HOME nor HOME is set");
     return false;
+  }
+  auto fail = [&](const std::string& why) {
+    Log::Error("[platform] cannot create cache directory \"" + dir.string() + "\": " + why);
+    return false;
+  };
+  // Every folder made here is the user's alone (0700), as XDG asks; the app's own folder is
+  // made private even when it exists already.
+  std::filesystem::path partial;
+  for (const auto& part : dir) {
+    partial /= part;
+    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
+  }
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fail("it is not a directory");
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+    return fail(std::string("cannot make it private: ") + std::strerror(errno));
   }
   return true;
 }

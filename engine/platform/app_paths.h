@@ -9,12 +9,15 @@ namespace tickle {
 class AppPaths {
  public:
   /// The app's temporary cache directory: $XDG_CACHE_HOME/tickle-the-ogre, else
-  /// ~/.cache/tickle-the-ogre, else <system temp>/tickle-the-ogre (no home). Not created here;
-  /// writers create it when they need it (CreateTemporaryCachePath).
+  /// ~/.cache/tickle-the-ogre; empty when neither variable is set (absolute): the app then has
+  /// no cache, rather than one in a folder others can read. Not created here; writers create it
+  /// when they need it (CreateTemporaryCachePath).
   static std::filesystem::path TemporaryCachePath();
   /// Replaces the directory (tests, headless runs); an empty path goes back to the default.
   static void SetTemporaryCachePath(std::filesystem::path path);
-  /// Creates the directory if missing. False (after an error line) when it cannot be created.
+  /// Creates the directory if missing, private to the user (mode 0700, also for the missing
+  /// folders above it), and makes an existing one private. False (after one error line) when
+  /// there is no cache directory or it cannot be created or made private.
   static bool CreateTemporaryCachePath();
 };
 

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -72,10 +74,14 @@ bool WritePng(const RgbImage& image, const std::filesystem::path& file) {
                std::to_string(image.width) + "x" + std::to_string(image.height) + ")");
     return false;
   }
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  // Closing writes what is still buffered: a full disk often shows only here.
+  if (out) out.close();
   if (!out) {
-    Log::Error("[render] cannot write PNG \"" + file.string() + "\"");
+    Log::Error("[render] cannot write PNG \"" + file.string() + "\"" +
+               (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     return false;
   }
   return true;

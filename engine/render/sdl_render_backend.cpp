@@ -366,7 +366,11 @@ bool SdlRenderBackend::SavePng(const std::string& file) {
     Log::Error("[render] " + file + ": " + SDL_GetError());
     return false;
   }
-  bool ok = IMG_SavePNG(rgb, file.c_str()) == 0;
+  // The file is closed here, not inside SDL_image, which ignores a failed close: a full disk
+  // shows up only then, when the buffered end of the file is written.
+  SDL_RWops* out = SDL_RWFromFile(file.c_str(), "wb");
+  bool ok = out && IMG_SavePNG_RW(rgb, out, 0) == 0;
+  if (out && SDL_RWclose(out) != 0) ok = false;
   if (!ok) Log::Error("[render] " + file + ": cannot be written (" + IMG_GetError() + ")");
   SDL_FreeSurface(rgb);
   return ok;

@@ -36,7 +36,8 @@ void ImageCapturing::CaptureWholeScreen() {
 }
 
 std::filesystem::path ImageCapturing::SharedFilePath() {
-  return AppPaths::TemporaryCachePath() / kSharedFileName;
+  std::filesystem::path cache = AppPaths::TemporaryCachePath();
+  return cache.empty() ? cache : cache / kSharedFileName;
 }
 
 Routine ImageCapturing::IETakeScreenshot(Rect rect) {
@@ -55,15 +56,20 @@ Routine ImageCapturing::IETakeScreenshot(Rect rect) {
   cachedTexture = std::make_unique<RgbImage>(
       ScreenCapture::ReadPixels(int(std::floor(rect.x)), int(std::floor(rect.y)),
                                 int(std::floor(rect.width)), int(std::floor(rect.height))));
-  if (AppPaths::CreateTemporaryCachePath()) WritePng(*cachedTexture, SharedFilePath());
+  // Only the picture written just now is shared: after a failed write (its one error line is
+  // logged) the file is missing or an older picture, and the sheet stays closed.
+  const bool written =
+      AppPaths::CreateTemporaryCachePath() && WritePng(*cachedTexture, SharedFilePath());
   cachedTexture.reset();
 
-  ShareSheet sheet;
-  sheet.AddFile(SharedFilePath().string());
-  sheet.SetSubject(kShareSubject);
-  sheet.SetText(kShareText);
-  sheet.SetTitle(kShareTitle);
-  sheet.Show();
+  if (written) {
+    ShareSheet sheet;
+    sheet.AddFile(SharedFilePath().string());
+    sheet.SetSubject(kShareSubject);
+    sheet.SetText(kShareText);
+    sheet.SetTitle(kShareTitle);
+    sheet.Show();
+  }
 
   ScreenCapture::SetActiveTarget(nullptr);
   if (camera) camera->SetTargetTexture(nullptr);

@@ -1,6 +1,7 @@
 // ImageCapturing: the screenshot of a level for the share sheet. A capture renders the capture
 // camera into an off-screen target the size of the screen, cuts a rectangle out of it, writes it
-// to "shared img.png" in the app's temporary cache directory and opens the share sheet with it.
+// to "shared img.png" in the app's temporary cache directory and opens the share sheet with it
+// (only when the picture was written).
 #pragma once
 
 #include <filesystem>
@@ -45,7 +46,8 @@ class ImageCapturing : public Component {
   /// The rectangle (0, 0, screen width, screen height).
   void CaptureWholeScreen();
 
-  /// Where captures are written: the temporary cache directory joined with kSharedFileName.
+  /// Where captures are written: the temporary cache directory joined with kSharedFileName;
+  /// empty when the app has no cache directory (no capture is then written or shared).
   static std::filesystem::path SharedFilePath();
 
  private:

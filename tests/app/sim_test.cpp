@@ -2,15 +2,20 @@
 // name their line and exit 2.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/app_context.h"
+#include "engine/platform/instance_lock.h"
 
 namespace tickle {
 namespace {
@@ -42,14 +47,8 @@ class Sim : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`.
-  SimRun Sim_(const std::string& script, const std::string& extra = "", bool shipped = false) {
-    fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    fs::path err = dir_ / "stderr.txt";
-    std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
-                      (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
-                      err.string();
+  // Runs `cmd` through the shell; its standard output is `out`.
+  static SimRun Run(const std::string& cmd) {
     SimRun r{};
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -57,6 +56,18 @@ class Sim : public ::testing::Test {
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+  /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`.
+  SimRun Sim_(const std::string& script, const std::string& extra = "", const std::string& env = "",
+              bool shipped = false) {
+    fs::path file = dir_ / "script.txt";
+    std::ofstream(file) << script;
+    fs::path err = dir_ / "stderr.txt";
+    std::string cmd = env + " " + std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
+                      (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
+                      err.string();
+    SimRun r = Run(cmd);
     std::stringstream e;
     e << std::ifstream(err).rdbuf();
     r.err = e.str();
@@ -101,6 +112,15 @@ TEST_F(Sim, ScriptErrorsNameTheirLineAndStopTheRun) {
       {"prefs set K bool 1\n", ":1: unknown preference type \"bool\""},
       {"load 3\nuntil win 0.5\n", ":2: until win: not reached within 0.5 s"},
       {"wait\n", ":1: \"wait\" takes 1 argument(s)"},
+      // times are finite, from 0 to an hour
+      {"start\nwait 1e18\n", ":2: bad time \"1e18\" (seconds from 0 to 3600)"},
+      {"wait 3600.5\n", ":1: bad time \"3600.5\""},
+      {"wait -0.1\n", ":1: bad time \"-0.1\""},
+      {"wait nan\n", ":1: bad time \"nan\""},
+      {"wait inf\n", ":1: bad time \"inf\""},
+      {"load 3\nuntil win 1e9\n", ":2: bad time \"1e9\""},
+      // 1e39 is a double but no float
+      {"prefs set Speed float 1e39\n", ":1: bad number \"1e39\""},
   };
   for (const Case& k : cases) {
     SimRun r = Sim_(k.script);
@@ -109,6 +129,125 @@ TEST_F(Sim, ScriptErrorsNameTheirLineAndStopTheRun) {
   }
   SimRun r = Sim_("start\nfly\nload 2\n");
   EXPECT_EQ(r.out.find(R"("action":"load","id":2)"), std::string::npos);  // nothing after it ran
+  r = Sim_("start\nwait 0\nwait 3600\n");  // the longest wait there is
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Sim, ATraceThatCannotBeWrittenFailsTheRun) {
+  for (const char* where : {"--trace /dev/full", "--trace - >/dev/full", ">/dev/full"}) {
+    SimRun r = Sim_("start\nwait 0.5\n", where);
+    EXPECT_EQ(r.status, 1) << where;
+    EXPECT_NE(r.err.find("tickle: the trace was not written to "), std::string::npos) << where << ": " << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << where << ": " << r.err;
+  }
+}
+
+TEST_F(Sim, ScriptsThatAreNotTextFilesAreRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: the script is a directory
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a directory", "", "is a directory, not a file"},
+      {"a NUL byte", std::string("start\nwa\0it 1\n", 13), "script.txt:2: not a text file (byte 0x00)"},
+      {"a picture", "\x89PNG\r\n\x1a\n", "script.txt:1: not a text file (byte 0x89)"},
+      {"bytes that are not UTF-8", "# caf\xe9\nstart\n", "script.txt:1: not a text file (byte 0xE9)"},
+      {"an overlong slash", "start\n\xc0\xaf\n", "script.txt:2: not a text file (byte 0xC0)"},
+  };
+  const fs::path file = dir_ / "script.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    if (c.bytes.empty()) {
+      fs::create_directory(file);
+    } else {
+      std::ofstream(file, std::ios::binary) << c.bytes;
+    }
+    std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() + " 2>&1";
+    SimRun r = Run(cmd);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+  fs::remove_all(file);
+  // UTF-8 in a comment is text.
+  EXPECT_EQ(Sim_("# caf\xc3\xa9 \xf0\x9f\x91\xb9\r\nstart\r\n").status, 0);
+}
+
+TEST_F(Sim, ASecondInstanceOnTheSameDataDirectorySaysSoAndExits1) {
+  const fs::path data = dir_ / "data";
+  InstanceLock running;  // this test stands for the game already running there
+  ASSERT_EQ(running.Acquire(data), InstanceLock::Result::Acquired);
+  SimRun second = Sim_("start\nwait 0.1\n", "--data-dir " + data.string());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("[app] another instance of the game (process " + std::to_string(getpid()) +
+                            ") is using the data directory " + data.string()),
+            std::string::npos)
+      << second.err;
+  EXPECT_TRUE(second.out.empty()) << second.out;
+  EXPECT_FALSE(fs::exists(data / "preferences.db"));
+
+  running.Release();
+  SimRun after = Sim_("start\nwait 0.1\n", "--data-dir " + data.string());
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(fs::exists(data / "preferences.db"));
+}
+
+// Runs that ended without cleaning up (killed, timed out) leave their temporary data directory;
+// the next run removes those, and never those of runs still going.
+TEST_F(Sim, TemporaryDataLeftByEndedRunsIsRemovedByTheNextRun) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directories(tmp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  const fs::path ended = MakeTemporaryDir("tickle-data");
+  const fs::path going = MakeTemporaryDir("tickle-data");
+  const fs::path unlocked = MakeTemporaryDir("tickle-data");  // no lock file: not known as a run's
+  const fs::path other = MakeTemporaryDir("tickle-other");
+  oldTmp ? setenv("TMPDIR", savedTmp.c_str(), 1) : unsetenv("TMPDIR");
+  for (const fs::path& d : {ended, going, unlocked, other}) {
+    ASSERT_FALSE(d.empty());
+    std::ofstream(d / "preferences.db") << "x";
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // a run that takes its lock and is killed
+    InstanceLock lock;
+    if (lock.Acquire(ended) == InstanceLock::Result::Acquired) kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(child, &st, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(st));
+  InstanceLock stillGoing;
+  ASSERT_EQ(stillGoing.Acquire(going), InstanceLock::Result::Acquired);
+
+  SimRun r = Sim_("start\nwait 0.1\n", "", "TMPDIR=" + tmp.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(going / "preferences.db"));
+  EXPECT_TRUE(fs::exists(unlocked / "preferences.db"));
+  EXPECT_TRUE(fs::exists(other / "preferences.db"));
+  // The run removed its own directory too: only the three that stay are left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 3);
+}
+
+TEST_F(Sim, VerifyShowsWhyALevelDoesNotLoad) {
+  std::ofstream(dir_ / "assets/Levels/Level_2.json")
+      << R"({"format_version": 1, "root": {"name": "L", "components": [{"type": "NoSuchThing"}]}})";
+  for (const char* jobs : {"1", "2"}) {
+    SimRun r = Run(std::string(TICKLE_BINARY_DIR) + "/app/tickle verify 2,4 --jobs " + jobs + " --assets " +
+                   (dir_ / "assets").string() + " 2>&1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Level 2: FAILED (does not load: [template] " + (dir_ / "assets").string() +
+                         "/Levels/Level_2.json: object \"L\" > component \"NoSuchThing\": unknown component type)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Level 4: FAILED (does not load: [template] "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no such file"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(Sim, UntilLoseWaitsForTheOutcomeAndDataDirKeepsProgress) {
@@ -124,9 +263,11 @@ TEST_F(Sim, UntilLoseWaitsForTheOutcomeAndDataDirKeepsProgress) {
 
 TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
   // Against the real assets: level 2's wall cell dragged onto the plain cell below it.
-  SimRun r = Sim_("prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
-                  "wait 0.5\npress 500 500\nrelease 500 500\n", "", true);
-  ASSERT_EQ(r.status, 0) << r.err;
+  fs::path file = dir_ / "solve.txt";
+  std::ofstream(file) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
+                          "wait 0.5\npress 500 500\nrelease 500 500\n";
+  SimRun r = Run(std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
   for (const char* frag : {R"("kind":"event","name":"OnStopMove")", R"("kind":"sound","clip":"tapToCell")",
                            R"("kind":"event","name":"OnSwap")", R"("kind":"outcome","result":"win","id":2)",
                            R"("kind":"screen","name":"WinPopup","action":"open")",
@@ -152,7 +293,7 @@ TEST_F(Sim, TheSoundAndMusicSwitchesSetByPrefsHoldFromTheStart) {
        {R"("kind":"music","action":"start")", R"("channel":"music")"}},
   };
   for (const auto& c : cases) {
-    SimRun r = Sim_(c.prefs + "start\nwait 0.2\n" + win, "", true);
+    SimRun r = Sim_(c.prefs + "start\nwait 0.2\n" + win, "", "", true);
     ASSERT_EQ(r.status, 0) << c.prefs << r.err;
     for (const char* frag : c.present) EXPECT_NE(r.out.find(frag), std::string::npos) << c.prefs << frag;
     for (const char* frag : c.absent) EXPECT_EQ(r.out.find(frag), std::string::npos) << c.prefs << frag;
@@ -160,12 +301,31 @@ TEST_F(Sim, TheSoundAndMusicSwitchesSetByPrefsHoldFromTheStart) {
 }
 
 TEST_F(Sim, MissingScriptAndBadArgumentsAreRefused) {
-  std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim /nonexistent/script 2>/dev/null";
-  int st = std::system(cmd.c_str());
-  EXPECT_EQ(WEXITSTATUS(st), 2);
-  cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim x --seed notanumber 2>/dev/null >/dev/null";
-  st = std::system(cmd.c_str());
-  EXPECT_NE(WEXITSTATUS(st), 0);
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"sim /nonexistent/script", "tickle: cannot read the script \"/nonexistent/script\": No such file"},
+      {"sim x --seed notanumber", "--seed"},
+      {"screenshot --level 1 --time 1e300 --out x.png",
+       "tickle screenshot: --time: bad time \"1e300\" (seconds from 0 to 3600)"},
+      {"screenshot --level 1 --time nan --out x.png", "bad time \"nan\""},
+      {"screenshot --level 1 --time 3601 --out x.png", "bad time \"3601\""},
+      {"screenshot --level 1 --time -1e-9 --out x.png", "bad time \"-1e-9\""},
+  };
+  for (const Case& c : cases) {
+    SimRun r = Run("cd " + dir_.string() + " && " + TICKLE_BINARY_DIR + "/app/tickle " + c.args + " 2>&1");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << " gave: " << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+TEST_F(Sim, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  SimRun r = Run(std::string(TICKLE_BINARY_DIR) + "/app/tickle screenshot --level 1 --time 0 --size 64x64 --out /dev/full 2>&1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("[render] /dev/full: cannot be written"), std::string::npos) << r.out;
 }
 
 }  // namespace

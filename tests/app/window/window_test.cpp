@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -68,6 +69,9 @@ TEST_F(Screenshot, BadArgumentsAndMissingContentFailWithAnErrorLine) {
       {"level out of range", 51, 0, 270, 480, false,
        "screenshot: level 51 is not between 1 and 50"},
       {"negative time", 1, -1, 270, 480, false, "must be 0 or more seconds"},
+      {"time beyond an hour", 1, 3600.5, 270, 480, false, "at most 3600"},
+      {"huge time", 1, 1e300, 270, 480, false, "at most 3600"},
+      {"time not a number", 1, std::nan(""), 270, 480, false, "at most 3600"},
       {"empty size", 1, 0, 0, 480, false, "size 0x480"},
       {"no play scene", 1, 0, 270, 480, true, "Scenes/Play"},
   };

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -89,8 +90,6 @@ TEST_F(PreferencesFile, EachTypeRoundTripsAndSurvivesReopen) {
       {"tiny", std::numeric_limits<float>::denorm_min()},
       {"floatMax", std::numeric_limits<float>::max()},
       {"negativeZero", -0.0f},
-      {"infinity", -std::numeric_limits<float>::infinity()},
-      {"nan", std::numeric_limits<float>::quiet_NaN()},
       {"empty", std::string()},
       {"text", std::string("Level 7")},
       {"unicode", std::string("ogre \xF0\x9F\x91\xB9 \xC3\xA9t\xC3\xA9")},
@@ -230,6 +229,22 @@ std::string WriteForeignDatabase(const fs::path& file) {
                      "INSERT INTO scores VALUES('a', 1);");
 }
 
+// Another program's database in WAL mode with its last transaction still in the -wal (closed
+// without a checkpoint, as a killed program leaves it) and its -shm.
+std::string WriteForeignDatabaseWithLog(const fs::path& file) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode = WAL; CREATE TABLE scores(name TEXT, points INTEGER);"
+                         "INSERT INTO scores VALUES('a', 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_close(db);
+  EXPECT_GT(fs::file_size(file.string() + "-wal"), 0u);
+  return ReadAll(file);
+}
+
 std::string WriteFutureFormat(const fs::path& file) {
   return WriteSqlite(file,
                      "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
@@ -252,6 +267,7 @@ TEST_F(PreferencesFile, BadFileIsMovedAsideAndTheStoreStartsEmpty) {
   const std::vector<std::pair<const char*, BadFileWriter>> cases = {
       {"garbage", WriteGarbage},
       {"foreign database", WriteForeignDatabase},
+      {"foreign database with its log", WriteForeignDatabaseWithLog},
       {"future format", WriteFutureFormat},
       {"damaged page", WriteDamagedPage},
   };
@@ -261,6 +277,10 @@ TEST_F(PreferencesFile, BadFileIsMovedAsideAndTheStoreStartsEmpty) {
     fs::path file = dir.Path() / "preferences.db";
     std::string bytes = write(file);
     ASSERT_FALSE(bytes.empty());
+    std::map<std::string, std::string> siblings;  // suffix -> bytes, for those that exist
+    for (const char* suffix : {"-wal", "-shm"}) {
+      if (fs::exists(file.string() + suffix)) siblings[suffix] = ReadAll(file.string() + suffix);
+    }
 
     LogCapture log;
     {
@@ -274,6 +294,10 @@ TEST_F(PreferencesFile, BadFileIsMovedAsideAndTheStoreStartsEmpty) {
     std::vector<fs::path> moved = MovedAside(dir.Path());
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_TRUE(ReadAll(moved[0]) == bytes) << "the moved file lost its original bytes";
+    for (const auto& [suffix, original] : siblings) {
+      EXPECT_TRUE(ReadAll(moved[0].string() + suffix) == original)
+          << "the moved " << suffix << " lost its original bytes";
+    }
     std::string stamp = moved[0].filename().string().substr(strlen("preferences.db.corrupt-"));
     ASSERT_EQ(stamp.size(), 15u) << stamp;
     EXPECT_EQ(stamp[8], '-');
@@ -292,7 +316,10 @@ TEST_F(PreferencesFile, RowsThatDoNotMatchTheirTypeAreSkipped) {
   ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "INSERT INTO prefs VALUES('textAsInt', 0, 'seven');"
-                         "INSERT INTO prefs VALUES('tooBig', 0, 4294967296);",
+                         "INSERT INTO prefs VALUES('tooBig', 0, 4294967296);"
+                         "INSERT INTO prefs VALUES('infinite', 1, 1e999);"
+                         "INSERT INTO prefs VALUES('beyondFloat', 1, 1e39);"
+                         "INSERT INTO prefs VALUES('nullFloat', 1, NULL);",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -303,8 +330,166 @@ TEST_F(PreferencesFile, RowsThatDoNotMatchTheirTypeAreSkipped) {
   EXPECT_EQ(store.GetInt("good"), 1);
   EXPECT_FALSE(store.HasKey("textAsInt"));
   EXPECT_FALSE(store.HasKey("tooBig"));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"textAsInt\""));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"tooBig\""));
+  for (const char* key : {"textAsInt", "tooBig", "infinite", "beyondFloat", "nullFloat"}) {
+    EXPECT_FALSE(store.HasKey(key)) << key;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"" + std::string(key) + "\"")) << key;
+  }
+}
+
+TEST_F(PreferencesFile, NonFiniteFloatsAreRefusedAndTheKeyKeepsItsValue) {
+  const float refused[] = {std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(), float(std::stod("1e39"))};
+  {
+    Preferences store(File());
+    ASSERT_TRUE(store.SetFloat("speed", 2.5f));
+    int notified = 0;
+    store.SetWriteObserver([&](const std::string&, const Value&) { ++notified; });
+    for (float v : refused) {
+      SCOPED_TRACE(v);
+      LogCapture log;
+      EXPECT_FALSE(store.SetFloat("speed", v));
+      EXPECT_FALSE(store.SetFloat("fresh", v));
+      EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "[prefs] " + File().string()));
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "\"speed\""));
+      EXPECT_EQ(store.GetFloat("speed"), 2.5f);
+      EXPECT_FALSE(store.HasKey("fresh"));
+      EXPECT_TRUE(store.IsPersistent());
+    }
+    EXPECT_EQ(notified, 0);
+  }
+  Preferences reopened(File());
+  EXPECT_EQ(reopened.GetFloat("speed"), 2.5f);
+  EXPECT_EQ(reopened.Count(), 1u);
+}
+
+// Files of the store that are links or not plain files: the store runs in memory and writes
+// nothing, neither at the link's target nor beside it.
+TEST_F(PreferencesFile, LinkedStoreFilesAreRefusedAndNeverWritten) {
+  struct Case {
+    const char* name;
+    const char* linked;  // which file of the store is the link: "" (the database), "-wal"
+    std::string (*makeTarget)(const fs::path& target);  // null: a dangling link
+  };
+  auto empty = +[](const fs::path& target) {
+    std::ofstream(target, std::ios::binary);
+    return std::string();
+  };
+  const Case cases[] = {
+      {"dangling link", "", nullptr},
+      {"link to an empty file", "", empty},
+      {"link to another program's database", "", WriteForeignDatabase},
+      {"link to a store of ours", "", +[](const fs::path& target) {
+         { Preferences(target).SetInt("elsewhere", 1); }
+         return ReadAll(target);
+       }},
+      {"log that is a link", "-wal", empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testutil::TempDir dir;
+    fs::path file = dir.Path() / "preferences.db";
+    fs::path target = dir.Path() / "elsewhere" / "target.db";
+    fs::create_directories(target.parent_path());
+    std::string before;
+    if (c.makeTarget) before = c.makeTarget(target);
+    const bool logLinked = std::string(c.linked) == "-wal";
+    if (logLinked) Preferences(file).SetInt("kept", 3);
+    const std::string mainBefore = logLinked ? ReadAll(file) : "";
+    fs::create_symlink(target, file.string() + c.linked);
+    std::vector<fs::path> targetDir;
+    for (const auto& e : fs::directory_iterator(target.parent_path())) targetDir.push_back(e.path());
+
+    LogCapture log;
+    {
+      Preferences store(file);
+      EXPECT_FALSE(store.IsPersistent());
+      EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "[prefs] refusing " + file.string() + c.linked));
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "symbolic link"));
+      EXPECT_EQ(store.Count(), 0u);
+      EXPECT_TRUE(store.SetInt("session", 1));  // in memory
+    }
+    EXPECT_EQ(fs::exists(target), c.makeTarget != nullptr);
+    if (c.makeTarget) {
+      EXPECT_TRUE(ReadAll(target) == before) << "the link's target was written";
+    }
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(target.parent_path())) after.push_back(e.path());
+    EXPECT_EQ(after.size(), targetDir.size()) << "files appeared beside the link's target";
+    if (logLinked) {
+      EXPECT_TRUE(ReadAll(file) == mainBefore) << "the database beside the link changed";
+    }
+  }
+}
+
+// A -wal left without its database (a partial copy or restore) holds the last writes: it is
+// kept aside, not deleted, and the store starts empty.
+TEST_F(PreferencesFile, ALogWithoutItsDatabaseIsMovedAsideNotDeleted) {
+  for (bool emptyDatabase : {false, true}) {
+    SCOPED_TRACE(emptyDatabase ? "empty database file" : "no database file");
+    testutil::TempDir dir;
+    fs::path file = dir.Path() / "preferences.db";
+    { Preferences(file).SetInt("old", 1); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('only in the log', 0, 7)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    const std::string wal = ReadAll(file.string() + "-wal");
+    ASSERT_FALSE(wal.empty());
+    fs::remove(file);
+    if (emptyDatabase) std::ofstream(file, std::ios::binary);
+
+    LogCapture log;
+    {
+      Preferences store(file);
+      EXPECT_TRUE(store.IsPersistent());
+      EXPECT_EQ(store.Count(), 0u);
+      EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+      EXPECT_TRUE(log.Contains(LogLevel::Error, "[prefs] " + file.string() + "-wal"));
+      EXPECT_TRUE(store.SetInt("fresh", 2));
+    }
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(dir.Path())) {
+      std::string name = e.path().filename().string();
+      if (name.starts_with("preferences.db.orphan-") && name.ends_with("-wal")) kept.push_back(e.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(ReadAll(kept[0]) == wal) << "the log lost its bytes";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, kept[0].string()));
+    Preferences reopened(file);
+    EXPECT_EQ(reopened.GetInt("fresh"), 2);
+    EXPECT_FALSE(reopened.HasKey("only in the log"));
+  }
+}
+
+// The file changed behind the store's back (another writer): a write equal to the store's own
+// copy, and a delete of a key the copy never had, still reach the file.
+TEST_F(PreferencesFile, EveryAcknowledgedWriteReachesTheFileEvenWhenTheCopyIsStale) {
+  Preferences store(File());
+  ASSERT_TRUE(store.SetInt("level", 1));
+  ASSERT_TRUE(store.SetString("name", "a"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "UPDATE prefs SET value = 9 WHERE key = 'level';"
+                         "UPDATE prefs SET value = 'b' WHERE key = 'name';"
+                         "INSERT INTO prefs VALUES('unseen', 0, 5);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(store.SetInt("level", 1));
+  EXPECT_TRUE(store.SetString("name", "a"));
+  EXPECT_TRUE(store.DeleteKey("unseen"));
+  Preferences reopened(File());
+  EXPECT_EQ(reopened.GetInt("level"), 1);
+  EXPECT_EQ(reopened.GetString("name"), "a");
+  EXPECT_FALSE(reopened.HasKey("unseen"));
 }
 
 TEST_F(PreferencesFile, UnwritableDirectoryRunsInMemory) {

@@ -3,10 +3,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -263,7 +266,116 @@ TEST(PngWriter, FailuresNameTheFileInOneErrorLine) {
       log.Contains(LogLevel::Error, "[render] cannot write PNG \"/tmp/never-written.png\""));
   EXPECT_FALSE(WritePng(RgbImage(2, 3), "/nonexistent-dir/x.png"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent-dir/x.png"));
-  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+  // A full disk refuses the bytes only when the file is closed.
+  EXPECT_FALSE(WritePng(RgbImage(2, 3), "/dev/full"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "\"/dev/full\": No space left on device"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+}
+
+// Sets or clears one environment variable for the life of the guard.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvGuard() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST_F(Capture, APictureThatWasNotWrittenIsNotShared) {
+  // A first picture is shared; the next ones cannot be written, and their sheet stays closed
+  // instead of showing the old picture or a missing file.
+  capturing->TakeLevelScreenshot(Rect(0, 0, 64, 64));
+  world.Frame();
+  ASSERT_EQ(shares.size(), 1u);
+  struct Case {
+    const char* what;
+    void (*breakIt)(const fs::path& cache);
+    const char* line;
+  };
+  const Case cases[] = {
+      {"the disk is full",
+       [](const fs::path& cache) {
+         fs::remove(cache / "shared img.png");
+         fs::create_symlink("/dev/full", cache / "shared img.png");
+       },
+       "No space left on device"},
+      {"the cache folder cannot be made",
+       [](const fs::path& cache) {
+         fs::remove_all(cache);
+         std::ofstream(cache) << "a file where the folder goes";
+       },
+       "[platform] cannot create cache directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.breakIt(AppPaths::TemporaryCachePath());
+    LogCapture log;
+    capturing->TakeLevelScreenshot(Rect(0, 0, 90, 70));
+    world.Frame();
+    EXPECT_EQ(shares.size(), 1u);
+    EXPECT_EQ(ShareSheet::ShownCount(), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, c.line));
+    EXPECT_EQ(camera->targetTexture(), nullptr);  // the capture still cleaned up
+    EXPECT_EQ(ScreenCapture::activeTarget(), nullptr);
+  }
+}
+
+TEST_F(Capture, TheCacheFolderIsPrivateToTheUser) {
+  // Made private, with the missing folders above it; an existing one is made private too.
+  const fs::path cache = AppPaths::TemporaryCachePath() / "deeper" / "tickle-the-ogre";
+  AppPaths::SetTemporaryCachePath(cache);
+  capturing->TakeLevelScreenshot(Rect(0, 0, 64, 64));
+  world.Frame();
+  ASSERT_TRUE(fs::exists(cache / "shared img.png"));
+  EXPECT_EQ(ModeOf(cache), 0700u);
+  EXPECT_EQ(ModeOf(cache.parent_path()), 0700u);
+  fs::permissions(cache, fs::perms(0755));
+  capturing->TakeLevelScreenshot(Rect(0, 0, 64, 64));
+  world.Frame();
+  EXPECT_EQ(ModeOf(cache), 0700u);
+  EXPECT_EQ(shares.size(), 2u);
+}
+
+TEST_F(Capture, WithoutAHomeNothingIsWrittenOrShared) {
+  // Neither the working directory nor the system's shared temporary folder takes the picture.
+  char pattern[] = "/tmp/tickle-nohome-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path scratch = pattern;
+  fs::create_directories(scratch / "cwd");
+  fs::create_directories(scratch / "tmp");
+  const fs::path before = fs::current_path();
+  fs::current_path(scratch / "cwd");
+  {
+    EnvGuard home("HOME", nullptr), xdg("XDG_CACHE_HOME", nullptr);
+    EnvGuard tmp("TMPDIR", (scratch / "tmp").c_str());
+    AppPaths::SetTemporaryCachePath({});
+    EXPECT_TRUE(AppPaths::TemporaryCachePath().empty());
+    EXPECT_TRUE(ImageCapturing::SharedFilePath().empty());
+    LogCapture log;
+    capturing->TakeLevelScreenshot(Rect(0, 0, 64, 64));
+    world.Frame();
+    EXPECT_TRUE(shares.empty());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "[platform] no cache directory: neither XDG_CACHE_HOME nor HOME is set"));
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(scratch / "cwd"));
+  EXPECT_TRUE(fs::is_empty(scratch / "tmp"));
+  fs::remove_all(scratch);
 }
 
 TEST(AppPathsTest, TheCacheFollowsXdgThenHome) {
