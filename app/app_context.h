@@ -8,6 +8,10 @@
 
 #include "engine/core/world.h"
 
+namespace tickle::sdk {
+class SimulatedSdks;
+}
+
 namespace tickle {
 
 struct AppOptions {
@@ -28,9 +32,11 @@ class AppContext {
   World& world() { return *world_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   bool started() const { return started_; }
+  /// The SDK simulations the services talk to (wired for the whole run).
+  sdk::SimulatedSdks& sdks() { return *sdks_; }
 
-  /// Loads the play scene ("Scenes/Play") and lets its start-up run. False (after the loader's
-  /// error line) when the scene does not load.
+  /// Loads the play scene ("Scenes/Play") and starts the services; the start-up of both runs
+  /// in the next frames. False (after the loader's error line) when the scene does not load.
   bool Start();
   /// Ends the run: the app is told it quits.
   void Quit();
@@ -38,6 +44,7 @@ class AppContext {
  private:
   AppOptions options_;
   std::filesystem::path dataDir_;
+  std::unique_ptr<sdk::SimulatedSdks> sdks_;
   std::unique_ptr<World> world_;
   bool started_ = false;
   bool quit_ = false;
