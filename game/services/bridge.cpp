@@ -38,9 +38,9 @@ void Bridge::OnApplicationQuit() {
 }
 
 void Bridge::OnDestroy() {
+  if (detail::ServiceSlot<Bridge>::instance != this) return;  // a duplicate leaves the bridge alone
   OnApplicationQuit();
-  detail::ServiceSlot<Bridge>::applicationIsQuitting = true;
-  if (detail::ServiceSlot<Bridge>::instance == this) detail::ServiceSlot<Bridge>::instance = nullptr;
+  detail::ServiceSlot<Bridge>::Unregister(this);
 }
 
 void Bridge::Update() {

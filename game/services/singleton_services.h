@@ -59,6 +59,13 @@ struct ServiceSlot {
     return instance;
   }
 
+  static void Unregister(T* self) {
+    std::lock_guard lock(lockObject);
+    if (instance != self) return;
+    applicationIsQuitting = true;
+    instance = nullptr;
+  }
+
   /// The creation step: false when another instance is registered (this object is destroyed).
   static bool Register(T* self) {
     std::lock_guard lock(lockObject);
@@ -82,11 +89,9 @@ class SingletonServices : public Base {
 
   /// Creation step; derived services run it first and stop when it returns false.
   bool AwakeService() { return detail::ServiceSlot<T>::Register(static_cast<T*>(this)); }
-  /// Destruction step.
-  void DestroyService() {
-    detail::ServiceSlot<T>::applicationIsQuitting = true;
-    if (detail::ServiceSlot<T>::instance == static_cast<T*>(this)) detail::ServiceSlot<T>::instance = nullptr;
-  }
+  /// Destruction step. Only the registered instance's destruction tears the type down: a
+  /// duplicate that removed itself in its creation step leaves the service usable.
+  void DestroyService() { detail::ServiceSlot<T>::Unregister(static_cast<T*>(this)); }
 
   void Awake() override { AwakeService(); }
   void OnDestroy() override { DestroyService(); }
