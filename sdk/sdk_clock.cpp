@@ -1,6 +1,7 @@
 #include "sdk/sdk_clock.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace tickle::sdk {
 
@@ -20,6 +21,10 @@ double SdkClock::Now() const {
 
 int64_t SdkClock::WallClockMs() const {
   std::lock_guard lock(mutex_);
+  if (!lockstep_) {
+    auto real = std::chrono::system_clock::now().time_since_epoch();
+    return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) + int64_t(wallOffset_ * 1000.0);
+  }
   return kEpochMs + int64_t((now_ + wallOffset_) * 1000.0);
 }
 

@@ -36,8 +36,8 @@ class SdkClock {
   void Advance(double gameSeconds);
   bool lockstep() const { return lockstep_; }
 
-  /// The simulated wall clock, in milliseconds since 1970: a fixed date plus game time plus the
-  /// offset moved by AddWallClockSeconds. Any thread.
+  /// The wall clock, in milliseconds since 1970, plus the offset moved by AddWallClockSeconds.
+  /// In lockstep it is simulated: a fixed date plus game time. Any thread.
   int64_t WallClockMs() const;
   void AddWallClockSeconds(double seconds);
 
