@@ -46,11 +46,15 @@ void AnalyticsSim::LogEvent(const std::string& name, const AnalyticsParams& para
 CloudSuiteSim::CloudSuiteSim(SimEnvironment& env, uint32_t seed)
     : env_(env),
       worker_(env.clock, "cloud"),
+      messagingWorker_(env.clock, "messaging"),
       analytics_(env, worker_),
       remoteConfig_(env, worker_),
-      messaging_(env, worker_, seed) {}
+      messaging_(env, messagingWorker_, seed) {}
 
-CloudSuiteSim::~CloudSuiteSim() { worker_.Stop(); }
+CloudSuiteSim::~CloudSuiteSim() {
+  worker_.Stop();
+  messagingWorker_.Stop();
+}
 
 void CloudSuiteSim::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
   worker_.Post(env_.latencySeconds, [this, done = std::move(done)] { done(dependency_.load()); });

@@ -1,7 +1,7 @@
 // The simulated cloud suite: the dependency check answers what it is told, analytics writes
 // each event to the trace ("analytics" record, parameters in the caller's order) and, from its
 // own thread, as one JSON line to the analytics log in the data directory; remote configuration
-// and messaging are their own simulations on the suite's thread.
+// and messaging are their own simulations, messaging on a thread of its own.
 #pragma once
 
 #include <atomic>
@@ -45,10 +45,12 @@ class CloudSuiteSim : public CloudSuite {
   MessagingSim& messagingSim() { return messaging_; }
   void SetDependencyStatus(DependencyStatus s) { dependency_ = s; }
   SdkWorker& worker() { return worker_; }
+  SdkWorker& messagingWorker() { return messagingWorker_; }
 
  private:
   SimEnvironment& env_;
   SdkWorker worker_;
+  SdkWorker messagingWorker_;
   std::atomic<DependencyStatus> dependency_{DependencyStatus::Available};
   AnalyticsSim analytics_;
   RemoteConfigSim remoteConfig_;

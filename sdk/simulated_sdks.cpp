@@ -28,7 +28,7 @@ SimulatedSdks::~SimulatedSdks() { Shutdown(); }
 void SimulatedSdks::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  size_t dropped = cloud_.worker().Stop() + socialWorker_.Stop() + attributionWorker_.Stop();
+  size_t dropped = cloud_.worker().Stop() + cloud_.messagingWorker().Stop() + socialWorker_.Stop() + attributionWorker_.Stop();
   if (dropped > 0) Log::Info("[sdk] " + std::to_string(dropped) + " SDK callback(s) still pending at quit were dropped");
   SdkSet none;
   if (Installed().cloud == &cloud_) Install(none);
