@@ -40,7 +40,7 @@ bool SdkClock::DueLocked(const SdkWorker& w) const {
 bool SdkClock::CanRunLocked(const SdkWorker& w) const {
   if (!DueLocked(w)) return false;
   if (!lockstep_) return true;
-  if (running_ > 0) return false;
+  if (!advancing_ || running_ > 0) return false;
   const SdkWorker::Job& mine = w.jobs_.top();
   return std::none_of(workers_.begin(), workers_.end(), [&](const SdkWorker* o) {
     return o != &w && !o->stopping_ && !o->jobs_.empty() && mine > o->jobs_.top();
@@ -55,8 +55,14 @@ bool SdkClock::AllIdleLocked() const {
 void SdkClock::Advance(double gameSeconds) {
   std::unique_lock lock(mutex_);
   now_ = std::max(now_, gameSeconds);
+  if (!lockstep_) {
+    work_.notify_all();
+    return;
+  }
+  advancing_ = true;
   work_.notify_all();
-  if (lockstep_) idle_.wait(lock, [this] { return AllIdleLocked(); });
+  idle_.wait(lock, [this] { return AllIdleLocked(); });
+  advancing_ = false;
 }
 
 SdkWorker::SdkWorker(SdkClock& clock, std::string name) : clock_(clock), name_(std::move(name)) {

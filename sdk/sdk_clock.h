@@ -6,7 +6,8 @@
 // then has run, jobs posted by those jobs included, so a run is the same every time. In free mode
 // (the window) Advance only publishes and the frame never waits. In lockstep the workers also
 // take turns: the job with the earliest due time (then the earliest posted) of all workers runs
-// next, alone, so records written from SDK threads come in the same order every run.
+// next, alone, and only while Advance waits, so records written from SDK threads come in the
+// same order every run, whatever the latency.
 #pragma once
 
 #include <condition_variable>
@@ -55,6 +56,7 @@ class SdkClock {
   double wallOffset_ = 0;
   uint64_t nextSeq_ = 0;  // posting order across every worker
   int running_ = 0;       // jobs running now
+  bool advancing_ = false;  // lockstep: jobs run only inside Advance, never beside a frame
   bool lockstep_;
 };
 

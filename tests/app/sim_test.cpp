@@ -179,6 +179,15 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
   EXPECT_NE(throttled.out.find(R"("msg":"Fetch throttled until 2026-01-01 03:00:00")"), std::string::npos) << throttled.out;
 }
 
+TEST_F(Sim, SdkCallbacksKeepTheTraceTheSameEveryRunAtAnyLatency) {
+  for (const char* latency : {"0", "0.05"}) {
+    std::string script = std::string("services latency ") + latency + "\nstart\nwait 0.3\npush A b\nwait 0.2\nload 2\nwait 0.3\n";
+    SimRun a = Sim_(script), b = Sim_(script);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out) << "latency " << latency;
+  }
+}
+
 TEST_F(Sim, ServicesCommandsRefuseWhatTheyCannotDo) {
   struct Case {
     const char* script;
