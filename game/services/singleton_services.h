@@ -23,7 +23,7 @@ struct ServiceSlot {
   static inline std::atomic<T*> instance{nullptr};
   static inline std::recursive_mutex lockObject;  // the creation step runs inside the lookup
   static inline std::atomic<bool> applicationIsQuitting{false};
-  static inline uint64_t worldSerial = 0;  // guarded by lockObject
+  static inline std::atomic<uint64_t> worldSerial{0};  // written under lockObject
 
   /// Forgets an instance of an earlier world. Call under lockObject.
   static void FollowWorldLocked(World* w) {
@@ -40,7 +40,12 @@ struct ServiceSlot {
       std::lock_guard lock(lockObject);
       FollowWorldLocked(w);
     }
-    if (applicationIsQuitting || !w) {
+    if (!w) {
+      Log::Write(refusedLevel, std::string("[Singleton] Instance '") + T::kFullName +
+                                   "' asked for while no world runs - returning null.");
+      return nullptr;
+    }
+    if (applicationIsQuitting) {
       Log::Write(refusedLevel, std::string("[Singleton] Instance '") + T::kFullName +
                                    "' already destroyed on application quit. Won't create again - returning null.");
       return nullptr;

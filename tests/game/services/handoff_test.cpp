@@ -75,7 +75,7 @@ TEST_F(Handoff, FreeRunningSdksNeverBlockTheFrame) {
   world->SetFixedClock(true);
   world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
   ServicesManager* services = ServicesManager::Instance();
-  for (int i = 0; i < 240 && !Has("Remote data loaded and ready (last fetch time 2026-01-01 00:00:00)."); ++i) {
+  for (int i = 0; i < 240 && !Has("key: use_admob - true"); ++i) {
     world->Frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
