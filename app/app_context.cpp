@@ -8,6 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
+#include "game/services/ads/dev_ad_backend.h"
+#include "game/services/services_manager.h"
+#include "game/services/services_settings.h"
+#include "sdk/simulated_sdks.h"
 
 namespace tickle {
 
@@ -61,14 +65,24 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
         break;
     }
   }
+  sdk::SimulatedSdksOptions sdkOptions;
+  sdkOptions.lockstep = options_.headless;
+  sdkOptions.seed = options_.seed;
+  sdkOptions.dataDir = dataDir_;
+  sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
+  sdkOptions.assetRoot = Resources::Root();
+  sdks_ = std::make_unique<sdk::SimulatedSdks>(sdkOptions);
+  kestrel::DevAdBackend::ResetAnswers();
   world_ = std::make_unique<World>();
   world_->SetFixedClock(options_.headless);
   world_->random().Seed(options_.seed);
+  world_->SetBeginFrameHook([clock = &sdks_->clock()](double now) { clock->Advance(now); });
 }
 
 AppContext::~AppContext() {
   Quit();
   world_.reset();
+  sdks_.reset();
   Resources::UnloadAll();
   Preferences::Close();
   if (options_.temporaryDataDir && !dataDir_.empty()) {
@@ -83,6 +97,7 @@ bool AppContext::Start() {
   GameObject* scene = Resources::Instantiate("Scenes/Play", nullptr);
   if (!scene) return false;
   started_ = true;
+  ServicesManager::Instance();
   return true;
 }
 

@@ -9,6 +9,10 @@
 #include "engine/core/world.h"
 #include "engine/platform/instance_lock.h"
 
+namespace tickle::sdk {
+class SimulatedSdks;
+}
+
 namespace tickle {
 
 struct AppOptions {
@@ -32,9 +36,11 @@ class AppContext {
   /// False when another running instance holds the data directory (after an error line naming
   /// it): the run must end at once, with exit status 1. The world exists either way.
   bool ok() const { return ok_; }
+  /// The SDK simulations the services talk to (wired for the whole run).
+  sdk::SimulatedSdks& sdks() { return *sdks_; }
 
-  /// Loads the play scene ("Scenes/Play") and lets its start-up run. False (after the loader's
-  /// error line) when the scene does not load.
+  /// Loads the play scene ("Scenes/Play") and starts the services; the start-up of both runs
+  /// in the next frames. False (after the loader's error line) when the scene does not load.
   bool Start();
   /// Ends the run: the app is told it quits.
   void Quit();
@@ -43,6 +49,7 @@ class AppContext {
   AppOptions options_;
   std::filesystem::path dataDir_;
   InstanceLock lock_;
+  std::unique_ptr<sdk::SimulatedSdks> sdks_;
   std::unique_ptr<World> world_;
   bool started_ = false;
   bool quit_ = false;

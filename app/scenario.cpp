@@ -12,6 +12,8 @@
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
+#include "game/services/ads/dev_ad_backend.h"
+#include "sdk/simulated_sdks.h"
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
@@ -130,6 +132,37 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     }
     return true;
   }
+  if (cmd == "remote") {
+    if (w.size() < 3) return Fail("usage: remote KEY VALUE");
+    if (app_.started()) return Fail("\"remote\" must come before \"start\"");
+    std::string value = w[2];
+    for (size_t i = 3; i < w.size(); ++i) value += " " + w[i];
+    app_.sdks().cloud().remoteConfigSim().SetOverride(w[1], value);
+    return true;
+  }
+  if (cmd == "ads") {
+    if (!expect(3)) return false;
+    const std::string& format = w[1];
+    if (format != "interstitial" && format != "rewarded" && format != "banner" && format != "appopen")
+      return Fail("ads needs interstitial, rewarded, banner or appopen, not \"" + format + "\"");
+    kestrel::DevAdAnswer answer;
+    if (w[2] == "ready") answer = kestrel::DevAdAnswer::Ready;
+    else if (w[2] == "fail") answer = kestrel::DevAdAnswer::Fail;
+    else if (w[2] == "noreward") answer = kestrel::DevAdAnswer::NoReward;
+    else return Fail("ads " + format + " needs ready, fail or noreward, not \"" + w[2] + "\"");
+    kestrel::DevAdBackend::SetAnswer(format, answer);
+    return true;
+  }
+  if (cmd == "services") return RunServices(w);
+  if (cmd == "push") {
+    if (w.size() < 3) return Fail("usage: push TITLE BODY");
+    if (!app_.started()) return Fail("\"push\" needs a started app (\"start\" first)");
+    sdk::PushMessage m;
+    m.notification = sdk::PushNotification{w[1], w[2], std::nullopt};
+    for (size_t i = 3; i < w.size(); ++i) m.notification->body += " " + w[i];
+    app_.sdks().cloud().messagingSim().Deliver(std::move(m));
+    return true;
+  }
   if (cmd == "start") {
     if (!expect(1)) return false;
     return EnsureStarted();
@@ -200,6 +233,54 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     return true;
   }
   return Fail("unknown command \"" + cmd + "\"");
+}
+
+bool ScenarioRunner::RunServices(const std::vector<std::string>& w) {
+  if (w.size() != 3) return Fail("usage: services dependency|fetch|latency|network|clock VALUE");
+  sdk::SimulatedSdks& sdks = app_.sdks();
+  const std::string& what = w[1];
+  const std::string& v = w[2];
+  auto beforeStart = [&] {
+    if (app_.started()) return Fail("\"services " + what + "\" must come before \"start\"");
+    return true;
+  };
+  if (what == "dependency") {
+    if (!beforeStart()) return false;
+    if (v == "available") sdks.cloud().SetDependencyStatus(sdk::DependencyStatus::Available);
+    else if (v == "missing") sdks.cloud().SetDependencyStatus(sdk::DependencyStatus::UnavailableMissing);
+    else return Fail("services dependency needs available or missing, not \"" + v + "\"");
+    return true;
+  }
+  if (what == "fetch") {
+    if (!beforeStart()) return false;
+    sdk::FetchFault fault;
+    if (v == "success") fault = sdk::FetchFault::None;
+    else if (v == "error") fault = sdk::FetchFault::Error;
+    else if (v == "throttled") fault = sdk::FetchFault::Throttled;
+    else if (v == "timeout") fault = sdk::FetchFault::Timeout;
+    else return Fail("services fetch needs success, error, throttled or timeout, not \"" + v + "\"");
+    sdks.cloud().remoteConfigSim().SetNextFetchFault(fault);
+    return true;
+  }
+  if (what == "network") {
+    if (v != "online" && v != "offline") return Fail("services network needs online or offline, not \"" + v + "\"");
+    sdks.env().online = v == "online";
+    return true;
+  }
+  float seconds = 0;
+  if (what == "latency") {
+    if (!ParseFloat(v, seconds)) return false;
+    if (seconds < 0 || seconds > 3600) return Fail("services latency needs 0 to 3600 s");
+    sdks.env().latencySeconds = seconds;
+    return true;
+  }
+  if (what == "clock") {
+    if (v.empty() || v[0] != '+' || !ParseFloat(v.substr(1), seconds)) return Fail("services clock needs +SECONDS");
+    if (seconds < 0) return Fail("services clock only moves ahead");
+    sdks.clock().AddWallClockSeconds(seconds);
+    return true;
+  }
+  return Fail("unknown services setting \"" + what + "\" (dependency, fetch, latency, network or clock)");
 }
 
 }  // namespace tickle

@@ -30,6 +30,7 @@ class ScenarioRunner {
   bool RunLine(const std::vector<std::string>& words);
   bool Fail(const std::string& message);
   bool EnsureStarted();
+  bool RunServices(const std::vector<std::string>& words);
   bool ParseFloat(const std::string& word, float& out);
   bool ParseSeconds(const std::string& word, double& out);
   bool ParseInt(const std::string& word, int& out);

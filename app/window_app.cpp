@@ -11,6 +11,7 @@
 #include "app/app_context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/url_opener.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen.h"
 #include "engine/render/sdl_render_backend.h"
@@ -164,6 +165,10 @@ int RunWindow(AppContext& app) {
     return 1;
   }
   SdlRenderBackend* view = backend.get();
+  // Links (store, terms, privacy) open in the desktop's browser.
+  UrlOpener::SetLauncher([](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("[app] the browser did not open: ") + SDL_GetError());
+  });
   World& world = app.world();
   world.SetFixedClock(false);
   FollowDrawableSize(*view);
@@ -234,6 +239,7 @@ int RunWindow(AppContext& app) {
   // The renderer goes before its window; the world keeps drawing into nothing if it runs on.
   renderer->SetBackend(nullptr);
   world.System<AudioSystem>()->SetBackend(nullptr);
+  UrlOpener::SetLauncher(nullptr);
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return status;

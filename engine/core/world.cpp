@@ -1,6 +1,7 @@
 // The world and its frame loop.
 //
 // One frame, in this order (World::Frame):
+//   0. The begin-frame hook, with the frame's game time (SDK callbacks due by then run).
 //   1. Pending Start calls of components enabled since the last flush.
 //   2. Fixed loop, 0..n times while fixedTime + fixedDeltaTime <= time: pending Starts,
 //      FixedUpdate on every live component, systems' FixedStep (physics step, then trigger and
@@ -25,6 +26,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <limits>
 
@@ -61,7 +63,11 @@ float Random::Range(float min, float max) {
   return float(min + (max - min) * u);
 }
 
-World::World() : previous_(currentWorld) { currentWorld = this; }
+World::World() : previous_(currentWorld) {
+  static std::atomic<uint64_t> nextSerial{1};
+  serial_ = nextSerial++;
+  currentWorld = this;
+}
 
 World::~World() {
   // Objects first (their OnDestroy may still talk to systems), then routines, then systems.
@@ -469,6 +475,7 @@ void World::Frame(double realDeltaSeconds) {
   realtime_ += real;
   deltaTime_ = float(std::min(real, double(maximumDeltaTime_)) * timeScale_);
   time_ += deltaTime_;
+  if (beginFrameHook_) beginFrameHook_(time_);
 
   FlushPendingStarts();
   while (fixedDeltaTime_ > 0 && fixedTime_ + fixedDeltaTime_ <= time_ + kTimeEpsilon) {

@@ -162,6 +162,11 @@ class World {
 
   /// Sink called at the very end of each frame (the trace flushes there).
   void SetEndOfFrameHook(std::function<void()> hook) { endOfFrameHook_ = std::move(hook); }
+  /// Called at the start of each frame, once the frame's game time is set and before any
+  /// callback runs, with that time (the SDK simulations' clock advances there).
+  void SetBeginFrameHook(std::function<void(double)> hook) { beginFrameHook_ = std::move(hook); }
+  /// A number no other world of this process has had: tells one run from the next.
+  uint64_t serial() const { return serial_; }
 
  private:
   friend class GameObject;
@@ -225,6 +230,8 @@ class World {
   Random random_;
   PointerInput input_;
   std::function<void()> endOfFrameHook_;
+  std::function<void(double)> beginFrameHook_;
+  uint64_t serial_;
   World* previous_ = nullptr;
 };
 

@@ -300,6 +300,76 @@ TEST_F(Sim, TheSoundAndMusicSwitchesSetByPrefsHoldFromTheStart) {
   }
 }
 
+TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
+  for (const char* f : {"ServicesSettings.json", "RemoteConfig.json", "AdmobSettings.json", "MaxSettings.json"})
+    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets" / f, dir_ / "assets" / f);
+  fs::path data = dir_ / "data";
+  SimRun r = Sim_("remote adduration 12\nremote theme winter\nservices latency 0.05\nstart\nwait 0.5\n"
+                  "push Hello New levels are here\nwait 0.2\n",
+                  "--data-dir " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t at = 0;
+  for (const char* frag : {
+           R"("msg":"Firebase Initialized")", R"("msg":"Fetching data...")", R"("msg":"Fetch completed successfully!")",
+           R"("kind":"remote","key":"","value":"","status":"success")",
+           R"("kind":"remote","key":"adduration","value":"12","status":"applied")",
+           R"("kind":"remote","key":"ad_inhouse","value":"","status":"ignored")",
+           R"("kind":"remote","key":"use_admob","value":"true","status":"applied")",
+           R"("kind":"ad","format":"interstitial","backend":"dev","action":"load")",
+           R"("kind":"remote","key":"theme","value":"winter","status":"ignored")",
+           R"("kind":"messaging","action":"message","title":"Hello","body":"New levels are here")",
+           R"("msg":"title: Hello")", R"("msg":"body: New levels are here")"}) {
+    size_t found = r.out.find(frag, at);
+    ASSERT_NE(found, std::string::npos) << frag << " (in order)\n" << r.out;
+    at = found;
+  }
+  for (const char* frag : {R"("kind":"messaging","action":"token")", R"("kind":"attribution","action":"push_token")",
+                           R"("kind":"analytics","name":"LevelLoaded_01","params":{})", R"("kind":"social","action":"activate")"})
+    EXPECT_NE(r.out.find(frag), std::string::npos) << frag;
+  std::stringstream analytics;
+  analytics << std::ifstream(data / "analytics.jsonl").rdbuf();
+  EXPECT_NE(analytics.str().find(R"("name":"LevelLoaded_01","params":{}})"), std::string::npos);
+
+  SimRun missing = Sim_("services dependency missing\nstart\nwait 0.5\n");
+  EXPECT_NE(missing.out.find(R"("level":"error","msg":"Could not resolve all Firebase dependencies: UnavailableMissing")"),
+            std::string::npos);
+  EXPECT_EQ(missing.out.find(R"("kind":"analytics")"), std::string::npos);
+  SimRun throttled = Sim_("services fetch throttled\nservices clock +7200\nstart\nwait 0.5\n");
+  EXPECT_NE(throttled.out.find(R"("msg":"Fetch throttled until 2026-01-01 03:00:00")"), std::string::npos) << throttled.out;
+}
+
+TEST_F(Sim, SdkCallbacksKeepTheTraceTheSameEveryRunAtAnyLatency) {
+  for (const char* latency : {"0", "0.05"}) {
+    std::string script = std::string("services latency ") + latency + "\nstart\nwait 0.3\npush A b\nwait 0.2\nload 2\nwait 0.3\n";
+    SimRun a = Sim_(script), b = Sim_(script);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out) << "latency " << latency;
+  }
+}
+
+TEST_F(Sim, ServicesCommandsRefuseWhatTheyCannotDo) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"services fetch maybe\n", ":1: services fetch needs success, error, throttled or timeout"},
+      {"services dependency gone\n", ":1: services dependency needs available or missing"},
+      {"services latency -1\n", ":1: services latency needs 0 to 3600 s"},
+      {"services clock 5\n", ":1: services clock needs +SECONDS"},
+      {"services weather rain\n", ":1: unknown services setting \"weather\""},
+      {"start\nremote adduration 5\n", ":2: \"remote\" must come before \"start\""},
+      {"start\nservices fetch error\n", ":2: \"services fetch\" must come before \"start\""},
+      {"push Hi there\n", ":1: \"push\" needs a started app"},
+      {"ads video ready\n", ":1: ads needs interstitial, rewarded, banner or appopen"},
+      {"ads rewarded sometimes\n", ":1: ads rewarded needs ready, fail or noreward"},
+  };
+  for (const Case& k : cases) {
+    SimRun r = Sim_(k.script);
+    EXPECT_EQ(r.status, 2) << k.script;
+    EXPECT_NE(r.err.find(k.message), std::string::npos) << k.script << " gave: " << r.err;
+  }
+}
+
 TEST_F(Sim, MissingScriptAndBadArgumentsAreRefused) {
   struct Case {
     const char* args;

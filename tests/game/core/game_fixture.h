@@ -19,6 +19,7 @@
 #include "game/core/game_controller.h"
 #include "game/level/level.h"
 #include "game/ui/ui_controller.h"
+#include "sdk/simulated_sdks.h"
 
 namespace tickle::test {
 
@@ -62,12 +63,15 @@ class GameFixture : public ::testing::Test {
     sink_ = Trace::AddSink([this](std::string_view kind, const std::vector<TraceField>& f) {
       records.push_back({std::string(kind), f});
     });
+    sdks = std::make_unique<sdk::SimulatedSdks>(sdk::SimulatedSdksOptions{});
     world = std::make_unique<World>();
     world->SetFixedClock(true);
+    world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
   }
 
   void TearDown() override {
     world.reset();
+    sdks.reset();
     Trace::RemoveSink(sink_);
     Resources::UnloadAll();
     Preferences::Main().DeleteAll();
@@ -95,6 +99,7 @@ class GameFixture : public ::testing::Test {
     return n;
   }
 
+  std::unique_ptr<sdk::SimulatedSdks> sdks;  // the services' SDKs, on the world's clock
   std::unique_ptr<World> world;
   std::vector<Record> records;
 
