@@ -93,9 +93,12 @@ struct Walk {
     for (const auto& child : go.children()) Visit(*child, size, blocks, button);
   }
 
-  // The ray against the object's plane (through its position, facing -z in its space).
+  // The ray against the object's plane (through its position, facing -z in its space). An
+  // object scaled flat to nothing (a button folded away) covers no point.
   bool Contains(const GameObject& go, const Rect& rect) const {
     const Transform* t = go.transform();
+    const Vector3 scale = t->lossyScale();
+    if (std::fabs(scale.x) < 1e-6f || std::fabs(scale.y) < 1e-6f) return false;
     Vector3 normal = t->rotation() * Vector3::Back();
     float denom = Vector3::Dot(ray.direction, normal);
     if (std::fabs(denom) < 1e-6f) return false;
@@ -166,6 +169,18 @@ bool UiRaycaster::PointerUp(World& world, Vector2 screenPoint) {
   if (!pressed) return false;
   state->button.Reset();
   return pressed->Release(HitTest(world, screenPoint).button == pressed);
+}
+
+Button* UiRaycaster::PressedButtonOf(World& world) {
+  PressedButton* state = world.GetSystem<PressedButton>();
+  return state ? state->button.get() : nullptr;
+}
+
+void UiRaycaster::CancelPress(World& world) {
+  PressedButton* state = world.GetSystem<PressedButton>();
+  if (!state) return;
+  if (Button* b = state->button.get()) b->CancelPress();
+  state->button.Reset();
 }
 
 UiHit UiRaycaster::Tap(World& world, Vector2 screenPoint) {

@@ -25,4 +25,6 @@ void Bridge::ShowInterstitialAd(bool /*force*/) {
   Trace::Emit("ad", {{"format", "interstitial"}, {"backend", "none"}, {"action", "request"}});
 }
 
+void Bridge::PrivacyPolicy() { Trace::Emit("url", {{"url", kPrivacyPolicyUrl}}); }
+
 }  // namespace tickle

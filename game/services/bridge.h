@@ -14,6 +14,11 @@ class Bridge {
   /// Analytics event "LevelLoaded_" + the level number in two digits.
   void SendEventLoadLevel(int level);
   void ShowInterstitialAd(bool force);
+  /// Opens the privacy policy page in the platform's browser.
+  void PrivacyPolicy();
+
+  /// The privacy policy's address (a deployment setting).
+  static constexpr const char* kPrivacyPolicyUrl = "https://tickle-the-ogre.example.com/privacy";
 
   /// "07" for 7, "12" for 12.
   static std::string TwoDigits(int n);

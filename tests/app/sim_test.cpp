@@ -29,10 +29,9 @@ class Sim : public ::testing::Test {
     dir_ = MakeTemporaryDir("tickle-sim-test");
     fs::create_directories(dir_ / "assets/Scenes");
     fs::create_directories(dir_ / "assets/Levels");
-    fs::create_directories(dir_ / "assets/Prefabs/UI");
+    fs::create_directories(dir_ / "assets/Prefabs");
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
-    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI/ItemSlot.json",
-                  dir_ / "assets/Prefabs/UI/ItemSlot.json");
+    fs::copy(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI", dir_ / "assets/Prefabs/UI", fs::copy_options::recursive);
     for (int n : {1, 2, 3})
       std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
           << R"({"format_version": 1, "root": {"name": "L",
