@@ -7,6 +7,7 @@
 #include "engine/io/template.h"
 #include "engine/render/camera.h"
 #include "engine/tween/shortcuts.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -26,8 +27,18 @@ TICKLE_COMPONENT(GamePlay) {
   r.Field("levelName", &GamePlay::levelName);
   r.Field("collectItemParent", &GamePlay::collectItemParent);
   r.Field("collectItemPrefab", &GamePlay::collectItemPrefab);
+  r.Field("listButton", &GamePlay::listButton);
 }
 TICKLE_COMPONENT(CollectItemView) { r.Field("image", &CollectItemView::image); }
+
+void GamePlay::Awake() {
+  if (Button* b = listButton.get()) {
+    Ref<GamePlay> self(this);
+    b->onClick().AddListener([self] {
+      if (GamePlay* hud = self.get()) hud->OnClickSelectLevel();
+    });
+  }
+}
 
 void GamePlay::OnOpen() {
   UIController* ui = UIController::instance;

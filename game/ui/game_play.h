@@ -9,6 +9,7 @@
 
 namespace tickle {
 
+class Button;
 class CollectItem;
 class Image;
 class Template;
@@ -31,6 +32,10 @@ class GamePlay : public Component {
   Ref<Transform> collectItemParent;
   Asset<Template> collectItemPrefab;
   std::vector<Ref<CollectItemView>> collectItemsView;
+  /// The button back to the level list.
+  Ref<Button> listButton;
+
+  void Awake() override;
 
   /// Rebuilds the slots one frame later, one per item in list order.
   void LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items);
