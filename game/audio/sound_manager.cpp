@@ -26,6 +26,7 @@ bool SoundManager::MusicEnable() { return SectionSettings::MusicEnable(); }
 void SoundManager::SetMusicEnable(bool on) { SectionSettings::SetMusicEnable(on); }
 
 void SoundManager::TraceClip(const std::string& clip, const std::string& channel) {
+  if (!Trace::Enabled()) return;
   Trace::Emit("sound", {{"clip", clip}, {"channel", channel}});
 }
 
