@@ -361,6 +361,13 @@ bool RecyclingScroller::IsMoving() const {
 }
 
 void RecyclingScroller::LateUpdate() {
+  // A viewport that changed size (the window was resized) shows a different range of cells.
+  if (const float view = ViewportSize(); view != lastViewport_) {
+    lastViewport_ = view;
+    shownFirst_ = shownLast_ = -2;  // asks UpdateVisible to look again
+    UpdateVisible();
+    moved_ = true;
+  }
   const float dt = world().deltaTime();
   if (tweening_) {
     tweenElapsed_ += world().unscaledDeltaTime();

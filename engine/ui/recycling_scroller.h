@@ -167,6 +167,7 @@ class RecyclingScroller : public Component, public DragHandler {
   std::vector<Ref<ScrollerCellView>> scratch_;
   int created_ = 0;
   int shownFirst_ = -1, shownLast_ = -1;
+  float lastViewport_ = -1;
 
   float position_ = 0;
   float velocity_ = 0;
