@@ -9,6 +9,10 @@
 #include "app/level_driver.h"
 #include "engine/io/preferences.h"
 #include "engine/render/screen.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_scroller.h"
+#include "engine/ui/ui_raycaster.h"
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
@@ -201,6 +205,25 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     Cell* to = BoardCell(b);
     if (!from || !to) return Fail("drag: the board has no cell " + std::to_string(from ? b : a));
     if (!DragCell(world, *from, *to)) return Fail("drag: there is no main camera");
+    return true;
+  }
+  if (cmd == "tap") {
+    if (!expect(2) || !EnsureStarted()) return false;
+    Button* button = FindButton(world, w[1]);
+    if (!button) return Fail("tap: no active button named \"" + w[1] + "\"");
+    if (!button->IsInteractable()) return Fail("tap: the button \"" + w[1] + "\" is disabled");
+    RectTransform* rect = button->gameObject()->GetComponent<RectTransform>();
+    if (!rect) return Fail("tap: the button \"" + w[1] + "\" has no rectangle");
+    TapAt(world, UiRaycaster::ScreenPointOf(*rect));
+    return true;
+  }
+  if (cmd == "scroll") {
+    if (!expect(2)) return false;
+    float dy = 0;
+    if (!ParseFloat(w[1], dy) || !EnsureStarted()) return false;
+    RecyclingScroller* scroller = ActiveScroller(world);
+    if (!scroller) return Fail("scroll: no list is shown");
+    DragScroller(world, *scroller, dy);
     return true;
   }
   if (cmd == "until") {

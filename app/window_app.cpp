@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/level_driver.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/url_opener.h"
@@ -18,6 +19,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/render/sdl_screen_capture.h"
+#include "engine/ui/recycling_scroller.h"
+#include "game/ui/ui_controller.h"
 
 namespace tickle {
 
@@ -53,6 +56,11 @@ class PointerFeed {
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           Release(FromPoints(float(e.button.x), float(e.button.y)));
         break;
+      case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input_.Scroll({flip * float(e.wheel.x), flip * float(e.wheel.y)});
+        break;
+      }
       case SDL_FINGERDOWN:
         if (finger_ == kNoFinger) {
           finger_ = e.tfinger.fingerId;
@@ -115,6 +123,36 @@ class PointerFeed {
   bool heldRelease_ = false;
   Vector2 releaseAt_;
 };
+
+// The keyboard: Escape, Backspace and the platform's back key are the back button (on the main
+// menu it quits); the arrow and page keys scroll a shown list like the wheel. Returns false when
+// the app should quit.
+bool HandleKey(SDL_Keycode key, World& world) {
+  float notches = 0;
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+      return !UIController::instance || UIController::instance->OnBack();
+    case SDLK_UP:
+      notches = 1;
+      break;
+    case SDLK_DOWN:
+      notches = -1;
+      break;
+    case SDLK_PAGEUP:
+      notches = 5;
+      break;
+    case SDLK_PAGEDOWN:
+      notches = -5;
+      break;
+    default:
+      break;
+  }
+  if (notches != 0)
+    if (RecyclingScroller* list = ActiveScroller(world)) list->OnScroll({0, notches});
+  return true;
+}
 
 void FollowDrawableSize(SdlRenderBackend& backend) {
   int w = 0, h = 0;
@@ -207,6 +245,8 @@ int RunWindow(AppContext& app) {
           default:
             break;
         }
+      } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        running = HandleKey(e.key.keysym.sym, world);
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
         if (!paused) Pause(world, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {

@@ -20,6 +20,7 @@ struct Game {
     Preferences::Main().SetInt("FirstOpenKey", 0);
     app.Start();
     app.world().Frame();
+    UIController::instance->HideMainMenu();
     UIController::instance->gamePlay->OnOpen();
   }
   static AppOptions Options() {

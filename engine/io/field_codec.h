@@ -344,7 +344,11 @@ struct FieldCodec<std::vector<E, A>> {
     elems.reserve(size_t(n));
     bool ok = true, usesInstance = false;
     for (int64_t i = 0; i < n; ++i) {
-      FieldContext::PathGuard g(c, "[" + std::to_string(i) + "]");
+      // Built in steps: GCC 12 warns (-Wrestrict, wrongly) about "[" + std::string.
+      std::string part(1, '[');
+      part += std::to_string(i);
+      part += ']';
+      FieldContext::PathGuard g(c, part);
       Compiled<E> e = FieldCodec<E>::Compile(c.Element(j, size_t(i)), c);
       ok = ok && bool(e);
       usesInstance = usesInstance || e.usesInstance;

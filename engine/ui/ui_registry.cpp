@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -100,10 +101,22 @@ TICKLE_COMPONENT(Text) {
   r.Field("supportRichText", &Text::supportRichText_);
 }
 
+TICKLE_ENUM(Button::Transition, {{"None", Button::Transition::None},
+                                  {"ColorTint", Button::Transition::ColorTint},
+                                  {"SpriteSwap", Button::Transition::SpriteSwap}});
+
 TICKLE_COMPONENT(Button) {
   r.Field("interactable", &Button::interactable_);
   r.Field("targetGraphic", &Button::targetGraphic_);
+  r.Field("transition", &Button::transition);
+  r.Field("normalColor", &Button::normalColor);
+  r.Field("pressedColor", &Button::pressedColor);
+  r.Field("disabledColor", &Button::disabledColor);
+  r.Field("pressedSprite", &Button::pressedSprite);
+  r.Field("disabledSprite", &Button::disabledSprite);
 }
+
+TICKLE_COMPONENT(UiEventSystem) { r.Field("dragThreshold", &UiEventSystem::dragThreshold); }
 
 TICKLE_COMPONENT(ScrollRect) {
   r.Field("content", &ScrollRect::content_);

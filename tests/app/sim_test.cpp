@@ -1,80 +1,17 @@
 // `tickle sim`: scripts drive the real play scene; the trace is deterministic; script errors
 // name their line and exit 2.
-#include <gtest/gtest.h>
+#include "tests/app/sim_fixture.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "app/app_context.h"
 #include "engine/platform/instance_lock.h"
 
-namespace tickle {
+namespace tickle::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct SimRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class Sim : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = MakeTemporaryDir("tickle-sim-test");
-    fs::create_directories(dir_ / "assets/Scenes");
-    fs::create_directories(dir_ / "assets/Levels");
-    fs::create_directories(dir_ / "assets/Prefabs/UI");
-    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
-    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI/ItemSlot.json",
-                  dir_ / "assets/Prefabs/UI/ItemSlot.json");
-    fs::create_directory_symlink(fs::path(TICKLE_SOURCE_DIR) / "assets/Sounds", dir_ / "assets/Sounds");
-    for (int n : {1, 2, 3})
-      std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
-          << R"({"format_version": 1, "root": {"name": "L",
-                  "components": [{"type": "Level", "fields": {"hints": [{"ref": "h"}]}}],
-                  "children": [{"name": "Hint_0", "id": "h", "active": false, "components": [{"type": "Hint"}]}]}})";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs `cmd` through the shell; its standard output is `out`.
-  static SimRun Run(const std::string& cmd) {
-    SimRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
-  /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`.
-  SimRun Sim_(const std::string& script, const std::string& extra = "", const std::string& env = "",
-              bool shipped = false) {
-    fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    fs::path err = dir_ / "stderr.txt";
-    std::string cmd = env + " " + std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
-                      (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
-                      err.string();
-    SimRun r = Run(cmd);
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
-    return r;
-  }
-  fs::path dir_;
-};
 
 TEST_F(Sim, AFirstLaunchWritesProgressScreensAndTheLevelLoadToTheTrace) {
   SimRun r = Sim_("start\nwait 0.5\nload 3\nwait 0.1\n");
@@ -399,4 +336,4 @@ TEST_F(Sim, AScreenshotThatCannotBeWrittenFailsTheRun) {
 }
 
 }  // namespace
-}  // namespace tickle
+}  // namespace tickle::test
