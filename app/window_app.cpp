@@ -19,6 +19,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/render/sdl_screen_capture.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/recycling_scroller.h"
 #include "game/ui/ui_controller.h"
 
@@ -125,11 +126,20 @@ class PointerFeed {
 };
 
 // The keyboard: Escape, Backspace and the platform's back key are the back button (on the main
-// menu it quits); the arrow and page keys scroll a shown list like the wheel. Returns false when
-// the app should quit.
-bool HandleKey(SDL_Keycode key, World& world) {
+// menu it quits); the arrow and page keys scroll a shown list like the wheel; Tab and Shift+Tab
+// choose a button and Enter or Space clicks it. Returns false when the app should quit.
+bool HandleKey(SDL_Keycode key, Uint16 mods, World& world) {
   float notches = 0;
+  UiEventSystem* ui = UiEventSystem::current;
   switch (key) {
+    case SDLK_TAB:
+      if (ui) ui->SelectNext((mods & KMOD_SHIFT) ? -1 : 1);
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      if (ui) ui->SubmitSelected();
+      break;
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
@@ -246,7 +256,7 @@ int RunWindow(AppContext& app) {
             break;
         }
       } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-        running = HandleKey(e.key.keysym.sym, world);
+        running = HandleKey(e.key.keysym.sym, e.key.keysym.mod, world);
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
         if (!paused) Pause(world, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {

@@ -15,7 +15,13 @@ void Button::SetInteractable(bool on) {
 
 Button::LookState Button::lookState() const {
   if (!interactable_ || !CanvasGroup::EffectiveInteractable(*gameObject())) return LookState::Disabled;
-  return pressed_ ? LookState::Pressed : LookState::Normal;
+  return pressed_ ? LookState::Pressed : selected_ ? LookState::Selected : LookState::Normal;
+}
+
+void Button::SetSelected(bool on) {
+  if (selected_ == on) return;
+  selected_ = on;
+  UpdateLook();
 }
 
 void Button::UpdateLook() {
@@ -25,6 +31,7 @@ void Button::UpdateLook() {
   const LookState state = lookState();
   g->SetTint(state == LookState::Pressed    ? pressedColor
              : state == LookState::Disabled ? disabledColor
+             : state == LookState::Selected ? selectedColor
                                             : normalColor);
   if (transition != Transition::SpriteSwap) return;
   if (auto* image = dynamic_cast<Image*>(g)) {

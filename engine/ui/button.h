@@ -18,12 +18,14 @@ class Button : public Component {
   /// How the look follows the state: not at all, by tinting the target graphic, or by giving
   /// the target image another sprite (the tint of the state applies too).
   enum class Transition { None, ColorTint, SpriteSwap };
-  enum class LookState { Normal, Pressed, Disabled };
+  enum class LookState { Normal, Selected, Pressed, Disabled };
 
   Transition transition = Transition::ColorTint;
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// The keyboard's choice (UiEventSystem::SelectNext) in a cool tint.
+  Color selectedColor{0.8f, 0.88f, 1.0f, 1};
   /// SpriteSwap pictures; an empty one keeps the image's own sprite.
   std::string pressedSprite;
   std::string disabledSprite;
@@ -55,6 +57,9 @@ class Button : public Component {
   /// Forgets a press without clicking (the pointer moved on into a drag).
   void CancelPress();
   bool isPressed() const { return pressed_; }
+  /// Chosen by the keyboard: Enter or Space would click it.
+  bool isSelected() const { return selected_; }
+  void SetSelected(bool on);
 
   void OnEnable() override { UpdateLook(); }
   void OnDisable() override {
@@ -67,6 +72,7 @@ class Button : public Component {
   TICKLE_REGISTERED(Button);
   bool interactable_ = true;
   bool pressed_ = false;
+  bool selected_ = false;
   Ref<Graphic> targetGraphic_;
   UiEvent onClick_;
 };

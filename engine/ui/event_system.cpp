@@ -2,12 +2,15 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_raycaster.h"
 
 namespace tickle {
@@ -24,6 +27,53 @@ DragHandler* UiEventSystem::DragHandlerAbove(GameObject* go) {
 }
 
 Button* UiEventSystem::pressedButton() const { return pressed_.get(); }
+Button* UiEventSystem::selectedButton() const { return selected_.get(); }
+
+bool UiEventSystem::Reachable(Button& b) {
+  RectTransform* rect = b.gameObject()->GetComponent<RectTransform>();
+  return rect && b.IsInteractable() && UiRaycaster::HitTest(world(), UiRaycaster::ScreenPointOf(*rect)).button == &b;
+}
+
+void UiEventSystem::ClearSelection() {
+  if (Button* b = selected_.get()) b->SetSelected(false);
+  selected_.Reset();
+}
+
+Button* UiEventSystem::SelectNext(int step) {
+  struct Choice {
+    Button* button;
+    Vector2 at;
+  };
+  std::vector<Choice> choices;
+  for (Button* b : world().FindObjectsOfType<Button>()) {
+    if (!Reachable(*b)) continue;
+    choices.push_back({b, UiRaycaster::ScreenPointOf(*b->gameObject()->GetComponent<RectTransform>())});
+  }
+  // Reading order; buttons less than 20 pixels apart in height count as one line.
+  std::sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) {
+    if (std::fabs(a.at.y - b.at.y) >= 20) return a.at.y > b.at.y;
+    return a.at.x < b.at.x;
+  });
+  Button* current = selected_.get();
+  ClearSelection();
+  if (choices.empty()) return nullptr;
+  const int n = int(choices.size());
+  int i = step >= 0 ? 0 : n - 1;
+  for (int k = 0; k < n; ++k)
+    if (choices[size_t(k)].button == current) i = ((k + (step >= 0 ? 1 : -1)) % n + n) % n;
+  selected_ = choices[size_t(i)].button;
+  choices[size_t(i)].button->SetSelected(true);
+  return choices[size_t(i)].button;
+}
+
+bool UiEventSystem::SubmitSelected() {
+  Button* b = selected_.get();
+  if (!b || !Reachable(*b)) {
+    ClearSelection();
+    return false;
+  }
+  return b->Click();
+}
 
 void UiEventSystem::Awake() {
   if (!current) current = this;
@@ -57,6 +107,7 @@ void UiEventSystem::Update() {
   const Vector2 at{m.x, m.y};
 
   if (in.GetMouseButtonDown()) {
+    ClearSelection();  // the pointer is back in charge
     EndDrag(at);
     UiHit hit = UiRaycaster::PointerDown(world(), at);
     pressed_ = UiRaycaster::PressedButtonOf(world());

@@ -2,7 +2,8 @@
 // hit button (the fade cover and dimming panels are hits too, so they block what lies beneath);
 // the release clicks it when it is still over the button. A press that moves further than the
 // drag threshold becomes a drag of the nearest DragHandler above the pressed graphic, and its
-// button no longer clicks. The mouse wheel scrolls the DragHandler under the pointer.
+// button no longer clicks. The mouse wheel scrolls the DragHandler under the pointer. The
+// keyboard can choose among the buttons a tap could reach and click the chosen one.
 #pragma once
 
 #include "engine/core/component.h"
@@ -43,6 +44,14 @@ class UiEventSystem : public Component {
   Button* pressedButton() const;
   bool dragging() const { return dragging_; }
 
+  /// Chooses the next (`step` > 0) or previous reachable button in reading order (top to bottom,
+  /// then left to right), wrapping around. Reachable: interactable and on top at its centre, so
+  /// covered screens and folded-away buttons are skipped. Returns the chosen button or null.
+  Button* SelectNext(int step);
+  /// Clicks the chosen button if it is still reachable; false (and the choice is dropped) if not.
+  bool SubmitSelected();
+  Button* selectedButton() const;
+
   void Awake() override;
   void OnDestroy() override;
   void OnDisable() override;
@@ -54,7 +63,11 @@ class UiEventSystem : public Component {
   float Threshold() const;
   void EndDrag(Vector2 at);
 
+  void ClearSelection();
+  bool Reachable(Button& b);
+
   Ref<Button> pressed_;
+  Ref<Button> selected_;
   Ref<Component> dragTarget_;  // the DragHandler's component
   Vector2 pressAt_{};
   bool dragging_ = false;

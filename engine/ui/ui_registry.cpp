@@ -112,6 +112,7 @@ TICKLE_COMPONENT(Button) {
   r.Field("normalColor", &Button::normalColor);
   r.Field("pressedColor", &Button::pressedColor);
   r.Field("disabledColor", &Button::disabledColor);
+  r.Field("selectedColor", &Button::selectedColor);
   r.Field("pressedSprite", &Button::pressedSprite);
   r.Field("disabledSprite", &Button::disabledSprite);
 }

@@ -100,5 +100,26 @@ TEST_F(Screens, TheDimmingPanelFadesInAndOutOverItsTimes) {
   }
 }
 
+TEST_F(Screens, BackLeavesTheListAndTheLevelAndQuitsFromTheMenu) {
+  EXPECT_FALSE(ui().OnBack()) << "on the main menu back quits";
+  ui().OnClickSelectLevel();
+  EXPECT_TRUE(ui().OnBack()) << "during the fade back is taken and ignored";
+  world->RunFor(1.0);
+  ASSERT_TRUE(list().showing);
+  EXPECT_TRUE(ui().OnBack());
+  world->RunFor(1.0);
+  EXPECT_FALSE(list().showing);
+  EXPECT_TRUE(ui().menuObj->activeSelf());
+  // From a playing level: the HUD's way back to the list.
+  ui().HideMainMenu();
+  ui().gamePlay->OnOpen();
+  gc().LoadLevel(2);
+  EXPECT_TRUE(ui().OnBack());
+  world->RunFor(1.0);
+  EXPECT_TRUE(list().showing);
+  EXPECT_EQ(GameController::CurrentLevel(), nullptr);
+  EXPECT_EQ(ui().currentState, UIController::State::None);
+}
+
 }  // namespace
 }  // namespace tickle::test

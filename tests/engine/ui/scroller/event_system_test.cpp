@@ -75,6 +75,29 @@ TEST_F(EventSystemTest, ACoverOnTopTakesThePress) {
   EXPECT_EQ(topClicks, 1);
 }
 
+TEST_F(EventSystemTest, TheKeyboardChoosesAmongReachableButtonsInReadingOrderAndClicks) {
+  UiEventSystem* es = UiEventSystem::current;
+  ASSERT_NE(es, nullptr);
+  EXPECT_FALSE(es->SubmitSelected());
+  EXPECT_EQ(es->SelectNext(1), topButton);
+  EXPECT_EQ(topImage->tint(), topButton->selectedColor);
+  EXPECT_EQ(es->SelectNext(1), cellButton);
+  EXPECT_FALSE(topButton->isSelected());
+  EXPECT_EQ(es->SelectNext(1), topButton);  // round again
+  EXPECT_EQ(es->SelectNext(-1), cellButton);
+  EXPECT_TRUE(es->SubmitSelected());
+  EXPECT_EQ(cellClicks, 1);
+  // A disabled button and a covered screen are passed over; a press hands control back.
+  cellButton->SetInteractable(false);
+  EXPECT_EQ(es->SelectNext(1), topButton);
+  EXPECT_EQ(es->SelectNext(1), topButton);
+  Canvas* canvas = world.FindObjectOfType<Canvas>();
+  MakeRect("Fade", canvas->transform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->gameObject()->AddComponent<Image>();
+  EXPECT_FALSE(es->SubmitSelected());
+  EXPECT_EQ(es->SelectNext(1), nullptr);
+  EXPECT_EQ(topClicks, 0);
+}
+
 TEST_F(EventSystemTest, AButtonLooksNormalPressedOrDisabled) {
   EXPECT_EQ(topImage->tint(), topButton->normalColor);
   world.input().Press(kTop);
