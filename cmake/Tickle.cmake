@@ -10,6 +10,11 @@ add_link_options(LINKER:--no-as-needed)
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
 
 set(TICKLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# GCC 12 warns falsely on string concatenation it inlines ("accessing 9223372036854775810 or more
+# bytes", GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TICKLE_WARNINGS -Wno-restrict)
+endif()
 if(TICKLE_SANITIZE)
   set(TICKLE_SAN_FLAGS -fsanitize=${TICKLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -g)
   add_compile_options(${TICKLE_SAN_FLAGS})

@@ -14,12 +14,15 @@ class CompileState {
  public:
   CompileState(Template& out, std::string display) : out(out), display(std::move(display)) {}
 
-  /// Records `message` at the current object / component / field.
+  /// Records `message` at the current object / component / field. Only the first lines of a
+  /// file are kept; the rest are counted.
   void Error(std::string_view message);
+  bool failed() const { return errorCount > 0; }
 
   Template& out;
   std::string display;
   std::vector<std::string> errors;
+  size_t errorCount = 0;
 
   // Where the compiler is, for error lines.
   std::string objectPath;  // empty: the file itself

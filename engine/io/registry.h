@@ -154,11 +154,19 @@ class TypeRegistrar {
   /// Registers `member` under `name` (the key in templates).
   template <class M, class V>
   TypeRegistrar& Field(const char* name, V M::*member) {
+    return Field(name, member, FieldRange{});
+  }
+  /// As above, for a number, a vector or a list of them whose every number must lie in `range`
+  /// (sizes and positions the physics engines can take); a value outside is a load error.
+  template <class M, class V>
+  TypeRegistrar& Field(const char* name, V M::*member, FieldRange range) {
     static_assert(std::is_base_of_v<M, Owner>, "the member belongs to another type");
     FieldInfo f{name, FieldCodec<V>::kKind, &FieldCodec<V>::TypeName,
-                [member](const Json& j, FieldContext& c) -> FieldApplier {
+                [member, range](const Json& j, FieldContext& c) -> FieldApplier {
                   Compiled<V> v = FieldCodec<V>::Compile(j, c);
                   if (!v) return {};
+                  if constexpr (detail::HasNumbers<V>::value)
+                    if (range.bounded() && !detail::CheckRange(v, range, c)) return {};
                   return [member, a = std::move(v.apply)](void* self, const InstanceContext& x) {
                     a(Self(self)->*member, x);
                   };
