@@ -16,7 +16,7 @@ bool ReadFile(const std::filesystem::path& file, std::string& text, std::string&
   if (!ec && size > kMaxFileBytes) return tooLarge(std::to_string(size) + " bytes, ");
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    problem = "cannot be read";
+    problem = "cannot open file";
     return false;
   }
   // The size is only a hint (a pipe has none, a file may grow): reading stops one chunk past

@@ -21,7 +21,7 @@ inline constexpr size_t kMaxValues = 200000;
 /// Problem lines reported per file; the rest are counted in one closing line.
 inline constexpr size_t kMaxProblemLines = 10;
 
-/// Reads all of `file` into `text`. False with `problem` set ("cannot be read", "is 104857600
+/// Reads all of `file` into `text`. False with `problem` set ("cannot open file", "is 104857600
 /// bytes, more than the 4194304 a content file may hold") when it cannot or may not be read.
 bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& problem);
 
