@@ -165,8 +165,11 @@ class TypeRegistrar {
                 [member, range](const Json& j, FieldContext& c) -> FieldApplier {
                   Compiled<V> v = FieldCodec<V>::Compile(j, c);
                   if (!v) return {};
-                  if constexpr (detail::HasNumbers<V>::value)
+                  if constexpr (detail::HasNumbers<V>::value) {
                     if (range.bounded() && !detail::CheckRange(v, range, c)) return {};
+                  } else {
+                    (void)range;  // only numbers have a range
+                  }
                   return [member, a = std::move(v.apply)](void* self, const InstanceContext& x) {
                     a(Self(self)->*member, x);
                   };
