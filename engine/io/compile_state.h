@@ -39,6 +39,10 @@ class CompileState {
   std::vector<Node>& nodes() { return out.nodes_; }
   std::vector<ComponentNode>& components() { return out.components_; }
   std::unordered_map<std::string, Target>& ids() { return out.ids_; }
+  std::unordered_map<const RegisteredType*, size_t>& budgets() { return out.budgets_; }
+  static const std::unordered_map<const RegisteredType*, size_t>& BudgetsOf(const Template& t) {
+    return t.budgets_;
+  }
   static const std::vector<Node>& NodesOf(const Template& t) { return t.nodes_; }
   static const std::vector<ComponentNode>& ComponentsOf(const Template& t) { return t.components_; }
   static const std::unordered_map<std::string, Target>& IdsOf(const Template& t) { return t.ids_; }

@@ -59,6 +59,17 @@ class RegisteredType {
   const std::vector<FieldInfo>& Fields() const;
   const FieldInfo* FindField(std::string_view name) const;
 
+  /// How many components of a kind one template may hold (colliders: their cost grows with the
+  /// square of how many overlap). Set on a type with TypeRegistrar::Budget; derived types share
+  /// their base's. `what` names the kind in error lines ("colliders").
+  struct Budget {
+    const char* what = nullptr;
+    size_t perTemplate = 0;
+    const RegisteredType* owner = nullptr;  // the type that set it: all its kind counts together
+  };
+  /// This type's budget, or its nearest registered base's; `what` null when none.
+  Budget FindBudget() const;
+
  private:
   template <class Owner>
   friend class TypeRegistrar;
@@ -71,6 +82,7 @@ class RegisteredType {
   std::type_index type_;
   std::vector<FieldInfo> own_;
   std::vector<BaseLink> bases_;
+  Budget budget_;
   mutable std::vector<FieldInfo> flat_;
   mutable bool flattened_ = false;
 };
@@ -148,6 +160,12 @@ class TypeRegistrar {
     if constexpr (!std::is_base_of_v<Component, Owner>)
       upcast = [](void* p) -> void* { return static_cast<B*>(static_cast<Owner*>(p)); };
     type_.bases_.push_back({typeid(B), upcast});
+    return *this;
+  }
+
+  /// At most `perTemplate` components of this type and those derived from it in one template.
+  TypeRegistrar& Budget(const char* what, size_t perTemplate) {
+    type_.budget_ = {what, perTemplate, &type_};
     return *this;
   }
 

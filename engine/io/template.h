@@ -94,6 +94,7 @@ class Template {
   std::vector<Node> nodes_;                // parents before children, siblings in order
   std::vector<ComponentNode> components_;  // per object in attachment order
   std::unordered_map<std::string, Target> ids_;
+  std::unordered_map<const RegisteredType*, size_t> budgets_;  // components per budgeted kind
 };
 
 /// Instantiates `prefab` (Template::Instantiate) under `parent`, in `parent`'s world, or as a root

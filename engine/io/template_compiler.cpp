@@ -112,6 +112,21 @@ class Compiler {
     return false;
   }
 
+  // Counts `n` more components against the budget of `type`'s kind, if it has one; the first
+  // overrun of each kind is reported once.
+  bool WithinBudget(const RegisteredType& type, size_t n) {
+    const RegisteredType::Budget b = type.FindBudget();
+    if (!b.what) return true;
+    size_t& used = s_.budgets()[b.owner];
+    if (used > b.perTemplate) return false;
+    used += n;
+    if (used <= b.perTemplate) return true;
+    SetPlace("");
+    s_.Error(std::string("the template would hold more than ") + std::to_string(b.perTemplate) +
+             " " + b.what + " (nested templates included)");
+    return false;
+  }
+
   void SetPlace(const std::string& objectPath) {
     s_.objectPath = objectPath;
     s_.component.clear();
@@ -274,7 +289,7 @@ class Compiler {
       else
         s_.Error(std::string("\"enabled\": expected true or false, got ") + KindOf(*it));
     }
-    if (!Room(0, 1)) return;
+    if (!Room(0, 1) || !WithinBudget(*type, 1)) return;
     const uint32_t index = uint32_t(s_.components().size());
     s_.components().push_back({type, uint32_t(node), enabled, {}});
     s_.nodeComponents[node].push_back(index);
@@ -318,6 +333,8 @@ class Compiler {
     const auto& nodes = detail::CompileState::NodesOf(*inner);
     const auto& components = detail::CompileState::ComponentsOf(*inner);
     if (!Room(nodes.size(), components.size())) return false;
+    for (const auto& [owner, n] : detail::CompileState::BudgetsOf(*inner))
+      if (!WithinBudget(*owner, n)) return false;
     keepAlive_.push_back(inner);
     const uint32_t nodeBase = uint32_t(s_.nodes().size());
     const uint32_t compBase = uint32_t(s_.components().size());

@@ -15,6 +15,9 @@ constexpr FieldRange kExtent{0, 1000};
 constexpr FieldRange kMass{0, 1e6};
 constexpr FieldRange kDrag{0, 1e6};
 constexpr FieldRange kGravityScale{-1000, 1000};
+// Overlapping colliders cost with the square of their number: 256 of each kind in one template
+// (the largest shipped level has 26).
+constexpr size_t kCollidersPerTemplate = 256;
 }  // namespace
 
 TICKLE_ENUM(RigidbodyConstraints, {{"None", RigidbodyConstraints::None},
@@ -47,6 +50,7 @@ TICKLE_COMPONENT(Rigidbody) {
 }
 
 TICKLE_ABSTRACT_COMPONENT(Collider) {
+  r.Budget("colliders", kCollidersPerTemplate);
   r.Field("isTrigger", &Collider::isTrigger);
   r.Field("center", &Collider::center, kOffset);
 }
@@ -76,6 +80,7 @@ TICKLE_COMPONENT(Rigidbody2D) {
 }
 
 TICKLE_ABSTRACT_COMPONENT(Collider2D) {
+  r.Budget("2D colliders", kCollidersPerTemplate);
   r.Field("isTrigger", &Collider2D::isTrigger);
   r.Field("offset", &Collider2D::offset, kOffset);
 }

@@ -81,5 +81,39 @@ TEST(PhysicsRegistry, ValuesOutOfRangeAreRefusedAtLoad) {
   }
 }
 
+// Colliders cost with the square of how many overlap: a template holds at most 256 of each kind
+// (any type derived from Collider, or from Collider2D).
+TEST(PhysicsRegistry, ATemplateHoldsAtMostTwoHundredFiftySixCollidersOfEachKind) {
+  struct Row {
+    std::vector<const char*> types;  // one object per type, repeated `copies` times
+    size_t copies;
+    const char* line;  // "" when it loads
+  };
+  const Row rows[] = {
+      {{"BoxCollider2D"}, 256, ""},
+      {{"BoxCollider", "CircleCollider2D"}, 256, ""},
+      {{"BoxCollider2D", "CircleCollider2D"}, 129,
+       "the template would hold more than 256 2D colliders (nested templates included)"},
+      {{"SphereCollider"}, 257,
+       "the template would hold more than 256 colliders (nested templates included)"},
+  };
+  for (const Row& row : rows) {
+    std::string children;
+    for (size_t i = 0; i < row.copies; ++i)
+      for (const char* type : row.types)
+        children += std::string(children.empty() ? "" : ",") + R"({"components": [{"type": ")" +
+                    type + R"("}]})";
+    SCOPED_TRACE(std::string(row.types[0]) + " x" + std::to_string(row.copies));
+    LogCapture capture;
+    auto t = Template::Compile(
+        R"({"format_version": 1, "root": {"name": "L", "children": [)" + children + "]}}", "",
+        "many.json");
+    EXPECT_EQ(t == nullptr, *row.line != '\0');
+    if (*row.line == '\0') continue;
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(capture.Lines()[0].msg, std::string("[template] many.json: ") + row.line);
+  }
+}
+
 }  // namespace
 }  // namespace tickle
