@@ -17,8 +17,8 @@ namespace {
 std::filesystem::path gDir;
 
 void WriteBytes(const std::filesystem::path& file, const uint8_t* data, size_t size) {
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              std::streamsize(size));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 }  // namespace
 

@@ -284,7 +284,8 @@ void ReadCurve(const json& c, const std::string& key, AnimationClip& clip, Probl
     bool ok = true;
     for (int ch = 0; ch < prop.width; ++ch) ok = ok && FiniteFloat((*value)[ch], values[ch]);
     if (!ok) {
-      p.Add(kk, "expected a list of " + std::to_string(prop.width) + " finite numbers as the value");
+      p.Add(kk,
+            "expected a list of " + std::to_string(prop.width) + " finite numbers as the value");
       continue;
     }
     for (int ch = 0; ch < prop.width; ++ch) {
@@ -440,8 +441,7 @@ void ReadParameters(const json& j, AnimatorController& c, Problems& p) {
         fits = d->is_boolean();
         if (fits) par.defaultBool = d->get<bool>();
       }
-      if (!fits)
-        p.Add(Sub(key, "default"), "does not fit the type " + type);
+      if (!fits) p.Add(Sub(key, "default"), "does not fit the type " + type);
     }
     c.parameters.push_back(std::move(par));
   }

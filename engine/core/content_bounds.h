@@ -26,8 +26,8 @@ inline constexpr size_t kMaxProblemLines = 10;
 bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& problem);
 
 /// Scans JSON text for size and nesting without parsing it: empty when within kMaxFileBytes,
-/// kMaxNesting and kMaxValues, else the problem with the line and column where the bound was crossed. Malformed
-/// text passes through to the parser, which reports it.
+/// kMaxNesting and kMaxValues, else the problem with the line and column where the bound was
+/// crossed. Malformed text passes through to the parser, which reports it.
 std::string CheckJson(std::string_view text);
 
 /// The error lines of one file: the first kMaxProblemLines are written at once, the rest only

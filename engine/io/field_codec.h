@@ -96,8 +96,10 @@ struct RefQuery {
 struct FieldRange {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
-  bool bounded() const { return min > -std::numeric_limits<double>::infinity() ||
-                                max < std::numeric_limits<double>::infinity(); }
+  bool bounded() const {
+    return min > -std::numeric_limits<double>::infinity() ||
+           max < std::numeric_limits<double>::infinity();
+  }
 };
 
 /// The compiler's side of one field being compiled: reading helpers that report errors at the
@@ -184,9 +186,8 @@ bool IsA(const ComponentType& type);
 
 /// Values made of numbers: numbers, vectors and lists of them. Only these take a FieldRange.
 template <class V>
-struct HasNumbers
-    : std::bool_constant<(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) ||
-                         std::is_same_v<V, Vector2> || std::is_same_v<V, Vector3>> {};
+struct HasNumbers : std::bool_constant<(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) ||
+                                       std::is_same_v<V, Vector2> || std::is_same_v<V, Vector3>> {};
 template <class E, class A>
 struct HasNumbers<std::vector<E, A>> : HasNumbers<E> {};
 

@@ -1,11 +1,11 @@
 // Reading field values from JSON for the template compiler: every kind's checks and the one
 // error line each wrong value gets, with the path of the field it sits in.
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/content_bounds.h"
 #include "engine/io/compile_state.h"
@@ -213,7 +213,7 @@ bool FieldContext::ReadEnum(const Json& j, std::type_index type, int64_t& out) {
   } else if (j.is_string()) {
     const std::string& s = j.get_ref<const std::string&>();
     size_t start = 0;
-    for (size_t bar = s.find('|'); ; bar = s.find('|', start)) {
+    for (size_t bar = s.find('|');; bar = s.find('|', start)) {
       parts.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
       if (bar == std::string::npos) break;
       start = bar + 1;

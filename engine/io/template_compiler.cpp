@@ -59,8 +59,8 @@ class Compiler {
       s_.Error("missing \"format_version\"");
     } else if (!version->is_number_integer() ||
                version->get<int64_t>() != Template::kFormatVersion) {
-      s_.Error("unsupported format_version " + FieldContext::Describe(*version) + " (this build reads " +
-               std::to_string(Template::kFormatVersion) + ")");
+      s_.Error("unsupported format_version " + FieldContext::Describe(*version) +
+               " (this build reads " + std::to_string(Template::kFormatVersion) + ")");
     }
     auto root = doc.find("root");
     if (root == doc.end()) return s_.Error("missing \"root\"");

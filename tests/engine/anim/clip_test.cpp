@@ -26,10 +26,14 @@ TEST(ClipCurve, EvaluatesStepsLinesAndCubicsBetweenKeys) {
     float time;
     float expected;
   } cases[] = {
-      {CurveInterpolation::Constant, 0.99f, 0}, {CurveInterpolation::Constant, 1, 10},
-      {CurveInterpolation::Constant, 2.9f, 10}, {CurveInterpolation::Linear, 0.5f, 5},
-      {CurveInterpolation::Linear, 2, 20},      {CurveInterpolation::Linear, -1, 0},
-      {CurveInterpolation::Linear, 99, 30},     {CurveInterpolation::Hermite, 0.5f, 5},
+      {CurveInterpolation::Constant, 0.99f, 0},
+      {CurveInterpolation::Constant, 1, 10},
+      {CurveInterpolation::Constant, 2.9f, 10},
+      {CurveInterpolation::Linear, 0.5f, 5},
+      {CurveInterpolation::Linear, 2, 20},
+      {CurveInterpolation::Linear, -1, 0},
+      {CurveInterpolation::Linear, 99, 30},
+      {CurveInterpolation::Hermite, 0.5f, 5},
       {CurveInterpolation::Hermite, 1, 10},
       // A time that is not a number reads the first key, never past the last.
       {CurveInterpolation::Linear, std::numeric_limits<float>::quiet_NaN(), 0},
@@ -178,7 +182,8 @@ TEST(ClipJson, HostileFilesAreRefusedWithAFewLines) {
     std::string json;
     std::vector<std::string> lines;  // every error line, after "[anim] bad.json: "
   } cases[] = {
-      {R"({ "name": )" + deep + "}", {"lists and objects nest deeper than 64 at line 1, column 74"}},
+      {R"({ "name": )" + deep + "}",
+       {"lists and objects nest deeper than 64 at line 1, column 74"}},
       {manyBadKeys,
        {"curves[0].keys[0]: negative time", "curves[0].keys[1]: negative time",
         "curves[0].keys[2]: negative time", "curves[0].keys[3]: negative time",
@@ -191,7 +196,8 @@ TEST(ClipJson, HostileFilesAreRefusedWithAFewLines) {
     LogCapture log;
     EXPECT_FALSE(AnimationAssets::ParseClip(c.json, "bad.json"));
     std::vector<std::string> lines;
-    for (auto& l : log.Lines()) lines.push_back(l.msg.substr(std::string("[anim] bad.json: ").size()));
+    for (auto& l : log.Lines())
+      lines.push_back(l.msg.substr(std::string("[anim] bad.json: ").size()));
     EXPECT_EQ(lines, c.lines);
   }
 }

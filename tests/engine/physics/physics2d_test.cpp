@@ -344,7 +344,8 @@ TEST_F(Physics2DTest, ShapesFarFromTheirBodyStopItTurningInsteadOfAborting) {
          child->AddComponent<CircleCollider2D>();
        },
        false},
-      {"circle one unit off", [](GameObject* go) {
+      {"circle one unit off",
+       [](GameObject* go) {
          go->AddComponent<CircleCollider2D>()->offset = {1, 0};
        },
        true},

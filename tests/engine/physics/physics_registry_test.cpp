@@ -68,7 +68,8 @@ TEST(PhysicsRegistry, ValuesOutOfRangeAreRefusedAtLoad) {
     SCOPED_TRACE(row.component);
     LogCapture capture;
     auto t = Template::Compile(std::string(R"({"format_version": 1, "root": {"name": "Body",
-        "components": [)") + row.component + "]}}",
+        "components": [)") + row.component +
+                                   "]}}",
                                "", "body.json");
     if (*row.line == '\0') {
       EXPECT_NE(t, nullptr);
@@ -92,9 +93,11 @@ TEST(PhysicsRegistry, ATemplateHoldsAtMostTwoHundredFiftySixCollidersOfEachKind)
   const Row rows[] = {
       {{"BoxCollider2D"}, 256, ""},
       {{"BoxCollider", "CircleCollider2D"}, 256, ""},
-      {{"BoxCollider2D", "CircleCollider2D"}, 129,
+      {{"BoxCollider2D", "CircleCollider2D"},
+       129,
        "the template would hold more than 256 2D colliders (nested templates included)"},
-      {{"SphereCollider"}, 257,
+      {{"SphereCollider"},
+       257,
        "the template would hold more than 256 colliders (nested templates included)"},
   };
   for (const Row& row : rows) {

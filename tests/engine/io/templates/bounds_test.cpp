@@ -63,28 +63,33 @@ TEST_F(TemplateBounds, EachHostileDocumentGetsOneShortLine) {
        WithChildren(Template::kMaxObjects, [](size_t) { return std::string(R"({"name": "C"})"); }),
        "the template would hold more than 4096 objects (nested templates included)"},
       {"more components than a template may hold",
-       OneObject(
-           "[" + Repeat(R"({"type": "Probe"},)", Template::kMaxComponents) + R"({"type": "Probe"}])"),
+       OneObject("[" + Repeat(R"({"type": "Probe"},)", Template::kMaxComponents) +
+                 R"({"type": "Probe"}])"),
        "the template would hold more than 8192 components (nested templates included)"},
       {"a float field beyond float",
        OneObject(R"([{"type": "Everything", "fields": {"f": 1e39}}])"),
        "object \"Root\" > component \"Everything\" > field \"f\": value 1e+39 does not fit a "
        "float"},
       {"a position beyond float",
-       WithChildren(1, [](size_t) {
-         return std::string(R"({"name": "T", "transform": {"position": [1e308, 0, 0]}})");
-       }),
+       WithChildren(1,
+                    [](size_t) {
+                      return std::string(
+                          R"({"name": "T", "transform": {"position": [1e308, 0, 0]}})");
+                    }),
        "object \"T\" > field \"transform.position\": value 1e+308 does not fit a float"},
       {"a position out of range",
-       WithChildren(1, [](size_t) {
-         return std::string(R"({"name": "T", "transform": {"position": [0, 20000, 0]}})");
-       }),
+       WithChildren(1,
+                    [](size_t) {
+                      return std::string(
+                          R"({"name": "T", "transform": {"position": [0, 20000, 0]}})");
+                    }),
        "object \"T\" > field \"transform.position\": value 20000 is out of range (-10000 to "
        "10000)"},
       {"a scale out of range",
-       WithChildren(1, [](size_t) {
-         return std::string(R"({"name": "T", "transform": {"scale": [1, 1, -1e6]}})");
-       }),
+       WithChildren(1,
+                    [](size_t) {
+                      return std::string(R"({"name": "T", "transform": {"scale": [1, 1, -1e6]}})");
+                    }),
        "object \"T\" > field \"transform.scale\": value -1000000 is out of range (-1000 to 1000)"},
   };
   for (const Case& c : cases) {
@@ -114,8 +119,8 @@ TEST_F(TemplateBounds, AnOversizedFileIsNotRead) {
   EXPECT_EQ(Resources::LoadTemplate("Levels/Huge"), nullptr);
   ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
   EXPECT_EQ(capture.Lines()[0].msg,
-            "[template] " + Resources::DisplayPath(root_ / "Levels/Huge.json") +
-                ": is " + std::to_string(head.size() + content::kMaxFileBytes) +
+            "[template] " + Resources::DisplayPath(root_ / "Levels/Huge.json") + ": is " +
+                std::to_string(head.size() + content::kMaxFileBytes) +
                 " bytes, more than the 4194304 bytes a content file may hold");
 }
 
@@ -126,8 +131,7 @@ TEST_F(TemplateBounds, TemplatesNestAtMostSixteenDeep) {
     const std::string child =
         i == n ? "" : R"(, "children": [{"template": "Chain/T)" + std::to_string(i + 1) + R"("}])";
     Write("Chain/T" + std::to_string(i) + ".json",
-          R"({"format_version": 1, "root": {"name": "T)" + std::to_string(i) + "\"" + child +
-              "}}");
+          R"({"format_version": 1, "root": {"name": "T)" + std::to_string(i) + "\"" + child + "}}");
   }
   LogCapture capture;
   EXPECT_EQ(Resources::LoadTemplate("Chain/T0"), nullptr);
