@@ -1,6 +1,6 @@
-// Fuzzes the preferences store opener: the bytes become the store file (and, when the first
-// byte is odd, its second half a write-ahead log beside it) in a scratch directory; the store is
-// opened, read and written once, then everything in the directory is removed.
+// Fuzzes the preferences store opener: the bytes become the store file (and, when the last byte
+// is 'W', the second half of the rest a write-ahead log beside it) in a scratch directory; the
+// store is opened, read and written once, then everything in the directory is removed.
 #include <unistd.h>
 
 #include <cstddef>
@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tickle;
   const std::filesystem::path file = gDir / "preferences.db";
-  const bool withLog = size > 1 && (data[0] & 1);
-  const size_t mainSize = withLog ? size / 2 : size;
+  // A last byte 'W' splits the rest: the first half is the store, the second its log.
+  const bool withLog = size > 2 && data[size - 1] == 'W';
+  const size_t body = withLog ? size - 1 : size;
+  const size_t mainSize = withLog ? body / 2 : body;
   WriteBytes(file, data, mainSize);
-  if (withLog) WriteBytes(gDir / "preferences.db-wal", data + mainSize, size - mainSize);
+  if (withLog) WriteBytes(gDir / "preferences.db-wal", data + mainSize, body - mainSize);
   {
     Preferences store(file, Preferences::Durability::Process);
     store.Count();
