@@ -1,6 +1,8 @@
 // Fuzzes the scenario script reader: any bytes run as a script against the headless game with a
 // fresh data directory. Scripts asking for more than a few seconds of play are skipped: their
-// length is the script's own choice, not a fault, and would only slow the search.
+// length is the script's own choice, not a fault, and would only slow the search (and trip the
+// fuzzer's time limit).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,16 +14,22 @@
 #include "engine/core/log.h"
 
 namespace {
+// More than five seconds of play in all, or more than 200 lines (each may run a frame or load a
+// level).
 bool AsksForLongPlay(const std::string& text) {
   std::istringstream in(text);
-  std::string word, previous;
-  while (in >> word) {
-    if (previous == "wait" || previous == "until" || previous == "win" || previous == "lose" ||
-        previous == "popup") {
-      const double seconds = std::strtod(word.c_str(), nullptr);
-      if (!(seconds <= 3)) return true;  // NaN too
+  std::string line;
+  double seconds = 0;
+  for (int lines = 0; std::getline(in, line); ++lines) {
+    if (lines >= 200) return true;
+    std::istringstream words(line);
+    std::string word, previous;
+    while (words >> word) {
+      if (previous == "wait" || previous == "win" || previous == "lose" || previous == "popup")
+        seconds += std::fabs(std::strtod(word.c_str(), nullptr));
+      previous = word;
     }
-    previous = word;
+    if (!(seconds <= 5)) return true;  // NaN too
   }
   return false;
 }
