@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the level checks.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, a short run of every fuzz
+# target, and the level checks.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -20,6 +21,9 @@ ctest --test-dir build/asan -j "$jobs" --output-on-failure
 echo "== thread sanitizer (threaded tests)"
 scripts/build.sh build/tsan RelWithDebInfo thread threaded_tests
 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure
+
+echo "== fuzzing (clang + AddressSanitizer, 30 s per target)"
+scripts/fuzz.sh 30
 
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
   echo "== level checks"

@@ -4,12 +4,11 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
+#include "engine/core/content_bounds.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
@@ -167,14 +166,12 @@ std::shared_ptr<const void> Resources::LoadUntyped(std::type_index type, std::st
   AssetFile asset{std::string(path), file, DisplayPath(file)};
   std::shared_ptr<const void> value;
   if (isTemplate) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      Log::Error(std::string(tag) + asset.display + ": cannot be read");
+    std::string text, problem;
+    if (!content::ReadFile(file, text, problem)) {
+      Log::Error(std::string(tag) + asset.display + ": " + problem);
       return nullptr;
     }
-    value = Template::Compile(text.str(), asset.path, asset.display);
+    value = Template::Compile(text, asset.path, asset.display);
   } else {
     value = s.loaders[type].load(asset);
   }
