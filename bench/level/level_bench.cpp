@@ -1,11 +1,14 @@
-// Level play costs: one headless frame of a typical level (target: 20,000 frames per second on
-// one core), and LoadLevel to first frame done, from a cold cache (target: at most 2 ms) and as a
-// replay of the loaded level (target: at most 0.2 ms).
+// Level play costs: one headless frame of each level next to the same frame of a bare physics
+// program holding the level's bodies (the game's frame should cost no more than that), and
+// LoadLevel to first frame done, from a cold cache (target: at most 2 ms) and as a replay of the
+// loaded level (target: at most 0.2 ms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/app_context.h"
+#include "bench/level/replica.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
@@ -32,25 +35,74 @@ struct Game {
   AppContext app;
 };
 
-// A typical level (a fight, items, a board of six cells) while the character walks and the
-// troll waits: frames per second is items_per_second.
-void BM_SimulateLevelFrame(benchmark::State& state) {
-  LogCapture quiet;
-  Game game;
-  GameController::instance->LoadLevel(int(state.range(0)));
-  World& w = game.app.world();
+// A level played from its start for up to kRunFrames frames (10 s; less when it is decided),
+// then again in a fresh game, outside the timing, so every run starts from the same state.
+constexpr int64_t kRunFrames = 600;
+
+struct LevelRun {
+  explicit LevelRun(int level) : level(level) { Restart(); }
+  void Restart() {
+    game.reset();
+    game = std::make_unique<Game>();
+    GameController::instance->LoadLevel(level);
+    frames = 0;
+  }
+  World& world() { return game->app.world(); }
+  bool Over() const {
+    Level* l = GameController::instance->currentLevel.get();
+    return !l || l->isWin || l->isLose || frames == kRunFrames;
+  }
+  void Frame() {
+    world().Frame();
+    ++frames;
+  }
+  int level;
+  std::unique_ptr<Game> game;
   int64_t frames = 0;
+};
+
+// One game frame of a level while it plays (the character walks, traps and movers run): frames
+// per second is items_per_second. Target: at most the cost of the level's replica below.
+void BM_LevelFrame(benchmark::State& state) {
+  LogCapture quiet;
+  LevelRun run(int(state.range(0)));
   for (auto _ : state) {
-    if (GameController::instance->currentLevel->isLose || ++frames % 600 == 0) {
+    if (run.Over()) {
       state.PauseTiming();
-      GameController::instance->LoadLevel(int(state.range(0)));
+      run.Restart();
       state.ResumeTiming();
     }
-    w.Frame();
+    run.Frame();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SimulateLevelFrame)->Arg(2)->Arg(5);
+BENCHMARK(BM_LevelFrame)->DenseRange(1, 12);
+
+// One frame of the level's replica: a bare Bullet + Box2D program with the level's bodies and
+// colliders, stepped like the game. Every kSyncFrames frames the game plays on (outside the
+// timing) and the replica is copied afresh, so it holds the bodies where the game has them.
+void BM_LevelReplicaFrame(benchmark::State& state) {
+  constexpr int64_t kSyncFrames = 30;
+  LogCapture quiet;
+  LevelRun run(int(state.range(0)));
+  std::unique_ptr<Replica> replica;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (frames++ % kSyncFrames == 0) {
+      state.PauseTiming();
+      for (int64_t i = 0; i < kSyncFrames; ++i) {
+        if (run.Over()) run.Restart();
+        run.Frame();
+      }
+      replica.reset();
+      replica = std::make_unique<Replica>(run.world());
+      state.ResumeTiming();
+    }
+    replica->Frame();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LevelReplicaFrame)->DenseRange(1, 12);
 
 // LoadLevel plus the level's first frame, from a cold cache: the level left play before (the
 // way the menu leaves it), so its template, prefabs, sprites and clips are read and compiled.
