@@ -127,21 +127,10 @@ Physics2DWorld::PairRecord& Physics2DWorld::Touch(Collider2DProxy* c0, Collider2
                                                   bool trigger) {
   Collider2DProxy* a = c0->serial < c1->serial ? c0 : c1;
   Collider2DProxy* b = a == c0 ? c1 : c0;
-  uint64_t key = (uint64_t(a->serial) << 32) | b->serial | (trigger ? 1ull << 63 : 0);
+  const uint64_t key = PairKey(a->serial, b->serial, trigger);
   size_t index = pairCursor_;
-  if (index >= pairs_.size() || pairs_[index].key != key) {
-    auto [it, inserted] = pairIndex_.try_emplace(key, uint32_t(pairs_.size()));
-    if (inserted) {
-      PairRecord fresh;
-      fresh.key = key;
-      fresh.a = a->col;
-      fresh.b = b->col;
-      fresh.firstStep = stepCount_;
-      fresh.trigger = trigger;
-      pairs_.push_back(std::move(fresh));
-    }
-    index = it->second;
-  }
+  if (index >= pairs_.size() || pairs_[index].key != key)
+    index = FindOrAddPair(pairs_, pairIndex_, key, a, b, trigger, stepCount_);
   pairCursor_ = index + 1;
   PairRecord& r = pairs_[index];
   if (r.lastStep != stepCount_) {
