@@ -54,9 +54,15 @@ btCollisionShape* Replica::CloneShape(const btCollisionShape* shape) {
       auto* c = static_cast<const btCapsuleShape*>(shape);
       const btScalar r = c->getRadius(), h = 2 * c->getHalfHeight();
       switch (c->getUpAxis()) {
-        case 0: copy = std::make_unique<btCapsuleShapeX>(r, h); break;
-        case 2: copy = std::make_unique<btCapsuleShapeZ>(r, h); break;
-        default: copy = std::make_unique<btCapsuleShape>(r, h); break;
+        case 0:
+          copy = std::make_unique<btCapsuleShapeX>(r, h);
+          break;
+        case 2:
+          copy = std::make_unique<btCapsuleShapeZ>(r, h);
+          break;
+        default:
+          copy = std::make_unique<btCapsuleShape>(r, h);
+          break;
       }
       break;
     }
@@ -89,7 +95,8 @@ void Replica::Copy3D(btDiscreteDynamicsWorld& from) {
     if (const btRigidBody* src = btRigidBody::upcast(o)) {
       const btVector3& inv = src->getInvInertiaDiagLocal();
       btVector3 inertia(Inverse(inv.x()), Inverse(inv.y()), Inverse(inv.z()));
-      auto body = std::make_unique<btRigidBody>(Inverse(src->getInvMass()), nullptr, shape, inertia);
+      auto body =
+          std::make_unique<btRigidBody>(Inverse(src->getInvMass()), nullptr, shape, inertia);
       body->setCollisionFlags(src->getCollisionFlags());
       body->setFlags(src->getFlags());
       body->setWorldTransform(src->getWorldTransform());

@@ -180,6 +180,9 @@ void PhysicsWorld::SendSide(const Event& ev, bool fromB) {
   Rigidbody* otherBody = (fromB ? ev.bodyA : ev.bodyB).get();
   GameObject* targets[2] = {self->gameObject(), nullptr};
   if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+  if (ev.phase == Event::Phase::Stay &&
+      !StayHeard<&Component::OnTriggerStay, &Component::OnCollisionStay>(ev.trigger, targets))
+    return;
   Ref<Collider> otherRef(other);
 
   if (ev.trigger) {

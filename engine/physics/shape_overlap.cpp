@@ -175,8 +175,10 @@ bool ShapesOverlap(const btCollisionShape& a, const btTransform& poseA, const bt
   if (boxA && boxB)
     return BoxesOverlap(poseA, static_cast<const btBoxShape&>(a).getHalfExtentsWithMargin(), poseB,
                         static_cast<const btBoxShape&>(b).getHalfExtentsWithMargin());
-  if (boxA) return AsSwept(b, poseB, sb) && BoxSweptOverlap(static_cast<const btBoxShape&>(a), poseA, sb);
-  if (boxB) return AsSwept(a, poseA, sa) && BoxSweptOverlap(static_cast<const btBoxShape&>(b), poseB, sa);
+  if (boxA)
+    return AsSwept(b, poseB, sb) && BoxSweptOverlap(static_cast<const btBoxShape&>(a), poseA, sb);
+  if (boxB)
+    return AsSwept(a, poseA, sa) && BoxSweptOverlap(static_cast<const btBoxShape&>(b), poseB, sa);
   if (!AsSwept(a, poseA, sa) || !AsSwept(b, poseB, sb)) return false;
   const btScalar reach = sa.radius + sb.radius;
   return SegmentSegmentDistance2(sa.p, sa.q, sb.p, sb.q) <= reach * reach;

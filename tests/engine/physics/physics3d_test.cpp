@@ -315,6 +315,44 @@ TEST_F(Physics3D, ChildColliderReportsTheBodyObjectAsCollisionGameObject) {
   EXPECT_NEAR(part->transform()->position().y, 1.0f, 0.05f);
 }
 
+// Listens to nothing but the two Stay messages, so a Stay reaching it proves it was not passed
+// over with the components that keep the base callbacks.
+class StayCounter : public Component {
+ public:
+  int collisionStays = 0, triggerStays = 0;
+  size_t lastContacts = 0;
+  void OnCollisionStay(const Collision& c) override {
+    ++collisionStays;
+    lastContacts = c.contacts.size();
+  }
+  void OnTriggerStay(Collider*) override { ++triggerStays; }
+};
+
+TEST_F(Physics3D, StayReachesEveryListenerWhereverItSits) {
+  // The floor and the body's part have no listener; one counter sits on the body's object,
+  // another on a trigger zone the part rests in.
+  world.CreateGameObject("Floor")->AddComponent<BoxCollider>()->size = {10, 1, 10};
+  GameObject* body = world.CreateGameObject("Body");
+  body->transform()->SetPosition({0, 1.5f, 0});
+  body->AddComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+  auto* bodyCounter = body->AddComponent<StayCounter>();
+  GameObject* part = world.CreateGameObject("Part", body->transform());
+  part->AddComponent<BoxCollider>();
+  GameObject* zone = world.CreateGameObject("Zone");
+  zone->transform()->SetPosition({0, 1, 0});
+  auto* zoneCollider = zone->AddComponent<BoxCollider>();
+  zoneCollider->size = {3, 3, 3};
+  zoneCollider->isTrigger = true;
+  auto* zoneCounter = zone->AddComponent<StayCounter>();
+
+  world.RunFor(1.0);
+  EXPECT_GT(bodyCounter->collisionStays, 5);
+  EXPECT_GT(bodyCounter->lastContacts, 0u);
+  EXPECT_GT(bodyCounter->triggerStays, 5);
+  EXPECT_GT(zoneCounter->triggerStays, 5);
+  EXPECT_EQ(zoneCounter->collisionStays, 0);
+}
+
 // ---- Transform sync --------------------------------------------------------------------------
 
 TEST_F(Physics3D, StaticColliderFollowsItsTransform) {

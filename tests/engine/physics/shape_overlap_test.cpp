@@ -2,9 +2,8 @@
 // Bullet's own distance computation over many random poses of every shape pairing.
 #include "engine/physics/shape_overlap.h"
 
-#include <gtest/gtest.h>
-
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
