@@ -31,6 +31,7 @@ struct State {
   fs::path root;
   std::unordered_map<std::type_index, LoaderEntry> loaders;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>, std::less<>> cache;
+  uint64_t fileReads = 0;
 };
 State& S() {
   static State state;
@@ -164,6 +165,7 @@ std::shared_ptr<const void> Resources::LoadUntyped(std::type_index type, std::st
     return nullptr;
   }
   AssetFile asset{std::string(path), file, DisplayPath(file)};
+  ++s.fileReads;
   std::shared_ptr<const void> value;
   if (isTemplate) {
     std::string text, problem;
@@ -215,6 +217,12 @@ size_t Resources::LoadedCount() {
   State& s = S();
   std::lock_guard lock(s.mutex);
   return s.cache.size();
+}
+
+uint64_t Resources::FileReads() {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.fileReads;
 }
 
 bool Resources::IsLoaded(std::type_index type, std::string_view path) {

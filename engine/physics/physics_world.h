@@ -89,6 +89,10 @@ class PhysicsWorld : public WorldSystem {
   void MoveOwnObject(ColliderProxy* cp);
   void WakeAround(ColliderProxy* cp, const Vector3& oldMin, const Vector3& oldMax);
   void WriteBackTransforms();
+  // The record of a touching pair for this step; a new one only with mayEnter (else null when
+  // the pair did not touch before).
+  PairRecord* TouchPair(ColliderProxy* c0, ColliderProxy* c1, bool trigger, bool awake,
+                        bool mayEnter);
   void GatherEvents();
   void DeliverEvents();
   void SendSide(const Event& ev, bool fromB);
