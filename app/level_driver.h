@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/app_context.h"
 #include "engine/core/math.h"
 
 namespace tickle {
@@ -12,6 +13,17 @@ namespace tickle {
 class Cell;
 class Level;
 class World;
+
+/// A started headless app with one level loaded, as the level checks use it.
+struct LevelRun {
+  explicit LevelRun(const AppOptions& options) : app(options) {}
+  /// Headless options with preferences in `dataDir` (a fresh temporary one when empty).
+  static AppOptions Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir);
+  /// Starts the play scene (not as a first launch, which would load level 1 by itself) and
+  /// loads level `n`; null when either does not load.
+  Level* Load(int n);
+  AppContext app;
+};
 
 /// Opens the HUD (the UI state becomes Play) and loads level `n` with GameController::LoadLevel,
 /// as the headless commands do. Returns the loaded level, or null when there is no controller or

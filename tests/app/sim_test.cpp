@@ -11,17 +11,14 @@
 #include <sstream>
 
 #include "app/app_context.h"
+#include "tests/app/run_tickle.h"
 
 namespace tickle {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using SimRun = TickleRun;
 
 class Sim : public ::testing::Test {
  protected:
@@ -44,20 +41,8 @@ class Sim : public ::testing::Test {
   SimRun Sim_(const std::string& script, const std::string& extra = "") {
     fs::path file = dir_ / "script.txt";
     std::ofstream(file) << script;
-    fs::path err = dir_ / "stderr.txt";
-    std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
-                      " --assets " + (dir_ / "assets").string() + " " + extra + " 2>" + err.string();
-    SimRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
-    return r;
+    return RunTickle("sim " + file.string() + " --assets " + (dir_ / "assets").string() + " " + extra,
+                     dir_ / "stderr.txt");
   }
   fs::path dir_;
 };
