@@ -7,6 +7,8 @@
 #include "engine/io/registry.h"
 #include "engine/io/resources.h"
 #include "engine/io/template.h"
+#include "game/objects/pool.h"
+#include "tests/game/level/play/level_fixture.h"
 
 namespace tickle {
 namespace {
@@ -35,6 +37,13 @@ TEST(Content, EveryShippedTemplateLoadsWithoutAnError) {
 TEST(Content, TheRegistryIsConsistent) {
   auto problems = ComponentRegistry::Check();
   for (auto& p : problems) ADD_FAILURE() << p;
+}
+
+using PlayScene = test::LevelFixture;
+
+TEST_F(PlayScene, HasThePoolManagerThatLevelPoolsRegisterWith) {
+  ASSERT_NE(ObjectPoolManager::instance, nullptr);
+  EXPECT_EQ(ObjectPoolManager::instance->gameObject()->name(), "ObjectPoolManager");
 }
 
 }  // namespace
