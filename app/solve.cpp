@@ -930,7 +930,7 @@ std::vector<std::string> LevelFailures(const Report& r) {
   if (r.found >= 0 && r.found < r.fewestSwaps)
     f.push_back("won with " + std::to_string(r.found) + " swaps, fewer than the declared " +
                 std::to_string(r.fewestSwaps) + " (" + SequenceText(r.foundSeq) + ")");
-  if (r.fewestSwaps >= 1 && r.fewestSwaps <= r.depth && r.found != r.fewestSwaps)
+  if (r.fewestSwaps >= 1 && r.fewestSwaps <= r.depth && (r.found < 0 || r.found > r.fewestSwaps))
     f.push_back("no win with the declared " + std::to_string(r.fewestSwaps) + " swaps");
   if (r.winsItemMissing > 0) f.push_back(std::to_string(r.winsItemMissing) + " wins with an item missing");
   if (r.winsAfterKill > 0) f.push_back(std::to_string(r.winsAfterKill) + " wins after a kill");

@@ -187,6 +187,10 @@ TEST_F(Charactor_, ItemsIgnoreAStandingCharacterAndAnythingElse) {
 TEST_F(Charactor_, CollectingTheKeyUnlocksItsCell) {
   Load(4);
   ASSERT_TRUE(CellAt(5).isLock);
+  Wait(3);
+  ASSERT_TRUE(CellAt(5).isLock);  // the key is out of reach until a swap brings it up
+  WaitHeroClearOf(1, 3);
+  ASSERT_TRUE(DragCell(*world, CellAt(3), CellAt(1)));
   ASSERT_TRUE(WaitUntil([&] { return !CellAt(5).isLock; }, 5));
   EXPECT_FALSE(CellAt(5).transform()->Find("Lock")->gameObject()->activeSelf());
 }
