@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/app_context.h"
@@ -45,8 +44,9 @@ class Solve : public ::testing::Test {
     fs::create_directories(dir_ / "assets/Levels");
     for (const char* sub : {"Scenes", "Prefabs", "Animations", "Sprites"})
       fs::create_directory_symlink(assets / sub, dir_ / "assets" / sub);
-    const std::string wall = R"(,{"template":"Prefabs/Wall","transform":{"position":[X,0,0]}})";
-    auto wallAt = [&](const char* x) { return std::regex_replace(wall, std::regex("X"), x); };
+    auto wallAt = [](const std::string& x) {
+      return R"(,{"template":"Prefabs/Wall","transform":{"position":[)" + x + R"(,0,0]}})";
+    };
     // 1: a plain puzzle, one swap brings the goal up. 2: the same with a feather nobody needs
     // in the bottom-left cell. 3: the hero is walled in on both sides of its cell.
     Write(1, Level("", "", R"("fewestSwaps":1,)"));
@@ -66,8 +66,9 @@ class Solve : public ::testing::Test {
 };
 
 // The figures of a JSON report without the ones that depend on the machine.
-std::string Figures(const std::string& json) {
-  return std::regex_replace(json, std::regex(R"(,"frames":\d+,"seconds":[0-9.]+)"), "");
+std::string Figures(std::string json) {
+  for (size_t at; (at = json.find(R"(,"frames":)")) != std::string::npos;) json.erase(at, json.find('}', at) - at);
+  return json;
 }
 
 TEST_F(Solve, FindsTheFewestSwapsTheirWindowAndTheSameFiguresWithMoreJobs) {
