@@ -93,6 +93,17 @@ TEST_F(Charactor_, AKilledCharacterStopsAtOnceCollectsNothingAndNeverWalksAgain)
   EXPECT_FALSE(level->isWin);
 }
 
+TEST_F(Charactor_, ATrapsLoseStepShowsItsAttackAndTheHerosLosePose) {
+  Load(5);
+  Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+  ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));
+  GameObject* attack = CellAt(2).transform()->Find("Troll/Fx")->gameObject();
+  GameObject* sad = Hero().transform()->Find("EmojiSad")->gameObject();
+  EXPECT_FALSE(attack->activeSelf());
+  ASSERT_TRUE(WaitUntil([&] { return attack->activeSelf(); }, 0.5));
+  ASSERT_TRUE(WaitUntil([&] { return sad->activeSelf(); }, 1));
+}
+
 TEST_F(Charactor_, ABalloonCarryingTheCharacterOffTheBoardLoses) {
   Load(8);
   level->board->Swap(&CellAt(3), &CellAt(5));  // nothing above the balloon: it rises
