@@ -39,7 +39,9 @@ void RemoveAbandonedTemporaryDataDirs() {
 
 AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   if (!options_.assets.empty()) Resources::SetRoot(options_.assets);
-  if (options_.temporaryDataDir) {
+  if (options_.memoryPreferences) {
+    // Nothing on disk: dataDir_ stays empty and the store stays in memory.
+  } else if (options_.temporaryDataDir) {
     dataDir_ = MakeTemporaryDir(kTemporaryDataPrefix);
     if (dataDir_.empty()) Log::Error("[app] could not make a temporary data directory; preferences stay in memory");
   } else {

@@ -21,6 +21,7 @@ struct AppOptions {
   uint32_t seed = 1;
   bool headless = true;           // fixed clock, no window
   bool temporaryDataDir = false;  // make a fresh one and remove it at the end
+  bool memoryPreferences = false; // no file at all: the preferences live and die with the run
 };
 
 class AppContext {

@@ -1,6 +1,7 @@
 #include "app/level_driver.h"
 
 #include "engine/core/world.h"
+#include "engine/io/preferences.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -14,6 +15,23 @@
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
+
+AppOptions LevelRun::Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
+  AppOptions o;
+  o.assets = assets;
+  o.dataDir = dataDir;
+  o.temporaryDataDir = dataDir.empty();
+  o.headless = true;
+  return o;
+}
+
+Level* LevelRun::Load(int n) {
+  if (!app.ok()) return nullptr;  // another run holds the data directory
+  Preferences::Main().SetInt("FirstOpenKey", 0);
+  if (!app.Start()) return nullptr;
+  app.world().Frame();
+  return OpenLevel(n);
+}
 
 Level* OpenLevel(int n) {
   GameController* gc = GameController::instance;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_context.h"
 #include "engine/core/math.h"
 
 namespace tickle {
@@ -15,6 +16,17 @@ class Cell;
 class RecyclingScroller;
 class Level;
 class World;
+
+/// A started headless app with one level loaded, as the level checks use it.
+struct LevelRun {
+  explicit LevelRun(const AppOptions& options) : app(options) {}
+  /// Headless options with preferences in `dataDir` (a fresh temporary one when empty).
+  static AppOptions Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir);
+  /// Starts the play scene (not as a first launch, which would load level 1 by itself) and
+  /// loads level `n`; null when either does not load.
+  Level* Load(int n);
+  AppContext app;
+};
 
 /// Hides the main menu and the level list, opens the HUD (the UI state becomes Play) and loads
 /// level `n` with GameController::LoadLevel, as the headless commands do. Returns the loaded level, or null when there is no controller or

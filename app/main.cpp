@@ -10,6 +10,7 @@
 #include "app/scenario.h"
 #include "app/script_file.h"
 #include "app/screenshot_cmd.h"
+#include "app/solve.h"
 #include "app/trace_writer.h"
 #include "app/verify.h"
 #include "app/window_app.h"
@@ -72,6 +73,14 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
   return status;
 }
 
+/// The level list of a command; false after one line naming what was wrong.
+bool ParseLevels(const char* command, const std::string& list, std::vector<int>& levels) {
+  std::string error;
+  if (tickle::ParseLevelList(list, levels, error)) return true;
+  std::fprintf(stderr, "tickle %s: %s\n", command, error.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +107,17 @@ int main(int argc, char** argv) {
   verify->add_option("LEVELS", levelList, "Levels, like 1-10,12")->capture_default_str();
   verify->add_option("--jobs", jobs, "Levels checked at once")->check(CLI::Range(1, 64));
   AddCommon(*verify, verifyOpts);
+
+  Common solveOpts;
+  std::string solveList = "1-50";
+  tickle::SolveOptions solveOptions;
+  CLI::App* solve = cli.add_subcommand("solve", "Search every sequence of a few swaps of each level");
+  solve->add_option("LEVELS", solveList, "Levels, like 1-10,12")->capture_default_str();
+  solve->add_option("--depth", solveOptions.depth, "Most swaps in a sequence")->check(CLI::Range(1, 3))->capture_default_str();
+  solve->add_option("--jobs", solveOptions.jobs, "Processes searching at once")->check(CLI::Range(1, 64));
+  solve->add_flag("--json", solveOptions.json, "One JSON object per level instead of text");
+  solve->add_flag("--check", solveOptions.check, "Fail unless every level passes the level checks");
+  AddCommon(*solve, solveOpts);
 
   Common shotOpts;
   int shotLevel = 1;
@@ -132,14 +152,15 @@ int main(int argc, char** argv) {
     }
     return RunScript(simOpts, script, text, tracePath);
   }
+  std::vector<int> levels;
   if (*verify) {
-    std::vector<int> levels;
-    std::string error;
-    if (!tickle::ParseLevelList(levelList, levels, error)) {
-      std::fprintf(stderr, "tickle verify: %s\n", error.c_str());
-      return 2;
-    }
+    if (!ParseLevels("verify", levelList, levels)) return 2;
     return tickle::RunVerify(levels, jobs, verifyOpts.assets, verifyOpts.dataDir);
+  }
+  if (*solve) {
+    if (!ParseLevels("solve", solveList, levels)) return 2;
+    solveOptions.assets = solveOpts.assets;
+    return tickle::RunSolve(levels, solveOptions);
   }
   if (*shot) {
     int w = 0, h = 0;

@@ -254,4 +254,13 @@ void PhysicsWorld::DeliverEvents() {
   }
 }
 
+uint64_t PhysicsWorld::TouchingDigest() const {
+  uint64_t digest = 0;
+  for (const PairRecord& r : pairs_) {
+    uint64_t k = r.key * 0x9E3779B97F4A7C15ull;
+    digest += k ^ (k >> 29);
+  }
+  return digest;
+}
+
 }  // namespace tickle

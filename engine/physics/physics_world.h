@@ -51,6 +51,9 @@ class PhysicsWorld : public WorldSystem {
 
   /// Steps simulated so far.
   uint64_t stepCount() const { return stepCount_; }
+  /// A digest of which collider pairs touch now (order-free): two worlds whose bodies stand alike
+  /// but touch differently report differently (an ongoing contact sends no new enter).
+  uint64_t TouchingDigest() const;
   /// The underlying Bullet world (benchmarks and diagnostics).
   btDiscreteDynamicsWorld* bulletWorld() const;
 
