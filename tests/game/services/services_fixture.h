@@ -16,7 +16,6 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/io/resources.h"
-#include "game/services/ads/dev_ad_backend.h"
 #include "sdk/simulated_sdks.h"
 
 namespace tickle::test {
@@ -78,7 +77,6 @@ class ServicesFixture : public ::testing::Test {
   /// A new run: SDKs serving `remoteUrl` (the shipped asset address when empty) and a fresh world.
   void Restart(const std::string& remoteUrl = "asset:RemoteConfig.json") {
     Stop();
-    kestrel::DevAdBackend::ResetAnswers();
     sdk::SimulatedSdksOptions o;
     o.remoteConfigUrl = remoteUrl;
     o.assetRoot = root_;
