@@ -15,7 +15,23 @@
 namespace tickle {
 namespace {
 
-class Handoff : public test::ServicesFixture {};
+class Handoff : public test::ServicesFixture {
+ protected:
+  /// A new run in the window's mode: the clock does not wait for the SDKs. `configure` sets the
+  /// SDKs up before the world exists.
+  void StartFreeRunning(const std::function<void(sdk::SimulatedSdks&)>& configure = {}) {
+    Stop();
+    sdk::SimulatedSdksOptions o;
+    o.lockstep = false;
+    o.remoteConfigUrl = "asset:RemoteConfig.json";
+    o.assetRoot = root();
+    sdks = std::make_unique<sdk::SimulatedSdks>(o);
+    if (configure) configure(*sdks);
+    world = std::make_unique<World>();
+    world->SetFixedClock(true);
+    world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
+  }
+};
 
 TEST_F(Handoff, ManyThreadsRacingTheFrameLoseNothingAndKeepTheirOrder) {
   Restart();
@@ -67,15 +83,7 @@ TEST_F(Handoff, SdkCallbacksFromEveryWorkerReachTheMainThreadInPostingOrder) {
 
 TEST_F(Handoff, FreeRunningSdksNeverBlockTheFrame) {
   // The window's mode: the clock does not wait, so a slow SDK call only delays its own answer.
-  Stop();
-  sdk::SimulatedSdksOptions o;
-  o.lockstep = false;
-  o.remoteConfigUrl = "asset:RemoteConfig.json";
-  o.assetRoot = root();
-  sdks = std::make_unique<sdk::SimulatedSdks>(o);
-  world = std::make_unique<World>();
-  world->SetFixedClock(true);
-  world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
+  StartFreeRunning();
   ServicesManager* services = ServicesManager::Instance();
   for (int i = 0; i < 240 && !Has("key: use_admob - true"); ++i) {
     world->Frame();
@@ -88,22 +96,15 @@ TEST_F(Handoff, FreeRunningSdksNeverBlockTheFrame) {
 TEST_F(Handoff, AdCallbacksRacingTheFrameNeverRewardTwiceOrOffTheMainThread) {
   // Free-running SDKs answer while frames run: loads, shows, rewards, closes, paid events and
   // app-state changes cross between the ad threads and the main thread the whole time.
-  Stop();
-  sdk::SimulatedSdksOptions o;
-  o.lockstep = false;
-  o.remoteConfigUrl = "asset:RemoteConfig.json";
-  o.assetRoot = root();
-  sdks = std::make_unique<sdk::SimulatedSdks>(o);
-  sdks->env().latencySeconds = 0;
-  for (sdk::AdFormat f : {sdk::AdFormat::Interstitial, sdk::AdFormat::Rewarded, sdk::AdFormat::AppOpen}) {
-    sdk::AdBehaviour b;
-    b.closeAfterSeconds = 5.05;  // the viewer closes each page right after the reward
-    b.loadLatencySeconds = 0.02;
-    sdks->ads().Set(f, b);
-  }
-  world = std::make_unique<World>();
-  world->SetFixedClock(true);
-  world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
+  StartFreeRunning([](sdk::SimulatedSdks& s) {
+    s.env().latencySeconds = 0;
+    for (sdk::AdFormat f : {sdk::AdFormat::Interstitial, sdk::AdFormat::Rewarded, sdk::AdFormat::AppOpen}) {
+      sdk::AdBehaviour b;
+      b.closeAfterSeconds = 5.05;  // the viewer closes each page right after the reward
+      b.loadLatencySeconds = 0.02;
+      s.ads().Set(f, b);
+    }
+  });
   kestrel::AdsManager& facade = *kestrel::AdsManager::Instance();
   facade.SetAdDuration(0);
   world->Frame();
