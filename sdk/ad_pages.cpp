@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/text.h"
 
 namespace tickle::sdk {
@@ -112,6 +113,7 @@ AdPage* AdPage::Open(AdPageOptions options) {
   auto* page = root->AddComponent<AdPage>();
   Text* countdown = Label(root, "Countdown", {0.05f, 0.08f}, {0.95f, 0.14f}, "", 0.024f, ad.ink);
   page->countdown_ = countdown;
+  page->closeRect_ = closeRect;
   page->options_ = std::move(options);
   page->openedAt_ = root->world().timeExact();
   Ref<AdPage> self(page);
@@ -125,6 +127,13 @@ AdPage* AdPage::Open(AdPageOptions options) {
 
 void AdPage::Update() {
   if (closed_) return;
+  const PointerInput& pointer = world().input();
+  if (pointer.GetMouseButtonUp())
+    if (RectTransform* r = closeRect_.get(); r && RectTransformUtility::RectangleContainsScreenPoint(
+                 *r, Vector2{pointer.mousePosition().x, pointer.mousePosition().y}, nullptr)) {
+      Close();
+      return;
+    }
   double elapsed = world().timeExact() - openedAt_;
   if (options_.rewarded && !earned_ && !options_.noReward && elapsed >= double(kRewardSeconds) - 1e-6) {
     earned_ = true;
@@ -175,6 +184,8 @@ AdBanner* AdBanner::Create(int advert) {
   rect->SetSizeDelta({0, float(AdaptiveHeight(Screen::width()))});
   strip->AddComponent<Image>()->SetColor(Color(1, 1, 1));
   Panel(strip, "Logo", {0.02f, 0.12f}, {0.14f, 0.88f}, ad.accent);
+  Label(strip, "Initial", {0.02f, 0.12f}, {0.14f, 0.88f}, std::string(1, ad.title[0]), 0.025f, ad.background,
+        FontStyle::Bold);
   Label(strip, "Title", {0.16f, 0.5f}, {0.74f, 0.95f}, ad.title, 0.018f, ad.ink, FontStyle::Bold);
   Label(strip, "Tagline", {0.16f, 0.05f}, {0.74f, 0.5f}, ad.tagline, 0.011f, ad.ink);
   Panel(strip, "Action", {0.76f, 0.2f}, {0.98f, 0.8f}, ad.accent);

@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 
 namespace tickle {
+class RectTransform;
 class Text;
 }
 
@@ -36,7 +37,8 @@ class AdPage : public Component {
   static constexpr float kCountdownSeconds = 5;
   /// Builds the page over everything in the current world (writes the `screen` record).
   static AdPage* Open(AdPageOptions options);
-  /// The close button: the page goes, and says whether the reward was earned.
+  /// The close button: the page goes, and says whether the reward was earned. Like a page of
+  /// the device's own, it takes the touches on it itself; a press of its UI button works too.
   void Close();
   bool earned() const { return earned_; }
   void Update() override;
@@ -48,6 +50,7 @@ class AdPage : public Component {
   bool closed_ = false;
   int shownSecond_ = -1;
   Ref<Text> countdown_;
+  Ref<RectTransform> closeRect_;
 };
 
 class AdBanner : public Component {

@@ -5,6 +5,8 @@
 
 #include "engine/render/screen.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_raycaster.h"
 #include "game/services/ads/ads_manager.h"
 #include "tests/game/services/services_fixture.h"
 
@@ -175,6 +177,24 @@ TEST_F(Ads_, ARewardIsEarnedAfterFiveSecondsAbandonedWhenClosedEarlierAndReplace
                                                   "rewarded:close:abandoned", "rewarded:request", "rewarded:show",
                                                   "rewarded:reward:earned", "rewarded:close:earned"}));
   }
+}
+
+TEST_F(Ads_, TheCloseButtonTakesATouchFromThePagesFirstFrame) {
+  Load(true);
+  bool ran = false;
+  Facade().ShowRewardedAd([&] { ran = true; });
+  GameObject* close = world->Find("CloseAdButton");
+  ASSERT_NE(close, nullptr);  // the page is up as soon as the ad is shown
+  Vector2 at = UiRaycaster::ScreenPointOf(*close->GetComponent<RectTransform>());
+  world->input().Press(at);
+  world->Frame();
+  world->input().Release(at);
+  world->Frame();
+  EXPECT_FALSE(PageOpen());
+  Frames(6);
+  EXPECT_FALSE(ran);
+  auto actions = AdActions("network");
+  EXPECT_NE(std::find(actions.begin(), actions.end(), "rewarded:close:abandoned"), actions.end());
 }
 
 TEST_F(Ads_, ARequestWithNothingReadyEndsInTheNotReadyMessage) {
