@@ -128,7 +128,7 @@ void MediationSim::ShowAd(FullScreenKind kind, const std::string& unit, const st
   {
     std::lock_guard lock(mutex_);
     if (!ready_.count(key)) error = ErrorInfo{kFullscreenAdNotReady, "The ad is not ready."};
-    else if (!showing_.empty()) error = ErrorInfo{kFullscreenAdAlreadyShowing, "Another ad is showing."};
+    else if (!showing_.empty() || AdPage::AnyOpen()) error = ErrorInfo{kFullscreenAdAlreadyShowing, "Another ad is showing."};
     else ready_.erase(key);
     if (!error && b.showFails) error = ErrorInfo{kUnspecified, "The ad could not be shown."};
     if (!error) showing_.insert(key);

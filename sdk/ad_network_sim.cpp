@@ -39,6 +39,10 @@ class SimAd : public Base, public std::enable_shared_from_this<SimAd<Base>> {
       });
       return;
     }
+    if (AdPage::AnyOpen()) {
+      worker.Post(0, [self] { self->OnAdFullScreenContentFailed.Invoke(AdError{3, "Another ad is showing."}); });
+      return;
+    }
     shown_ = true;
     AdBehaviour b = sdk_.settings().Get(format_);
     if (b.showFails) {

@@ -125,6 +125,14 @@ AdPage* AdPage::Open(AdPageOptions options) {
   return page;
 }
 
+bool AdPage::AnyOpen() {
+  World* w = World::Current();
+  if (!w) return false;
+  for (AdPage* p : w->FindObjectsOfType<AdPage>())
+    if (!p->closed_) return true;
+  return false;
+}
+
 void AdPage::Update() {
   if (closed_) return;
   const PointerInput& pointer = world().input();

@@ -37,6 +37,8 @@ class AdPage : public Component {
   static constexpr float kCountdownSeconds = 5;
   /// Builds the page over everything in the current world (writes the `screen` record).
   static AdPage* Open(AdPageOptions options);
+  /// Whether a page is up in the current world (one full-screen ad at a time).
+  static bool AnyOpen();
   /// The close button: the page goes, and says whether the reward was earned. Like a page of
   /// the device's own, it takes the touches on it itself; a press of its UI button works too.
   void Close();

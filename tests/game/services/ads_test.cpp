@@ -152,7 +152,12 @@ TEST_F(Ads_, ARewardIsEarnedAfterFiveSecondsAbandonedWhenClosedEarlierAndReplace
     Load(admob);
     int first = 0, second = 0, third = 0;
     Facade().ShowRewardedAd([&] { ++first; });
-    Frames(4.8);
+    Frames(2);
+    Facade().ShowInterstitialAd(true);  // one full-screen ad at a time
+    Frames(2.8);
+    EXPECT_EQ(world->FindObjectsOfType<sdk::AdPage>().size(), 1u);
+    auto actions = AdActions(Name(admob));
+    EXPECT_NE(std::find(actions.begin(), actions.end(), "interstitial:fail:error"), actions.end());
     EXPECT_EQ(first, 0);
     Frames(0.4);
     EXPECT_EQ(first, 1);
