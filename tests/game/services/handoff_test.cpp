@@ -29,7 +29,7 @@ class Handoff : public test::ServicesFixture {
     if (configure) configure(*sdks);
     world = std::make_unique<World>();
     world->SetFixedClock(true);
-    world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
+    HookClock();
   }
 };
 
