@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
-#include "game/services/ads/dev_ad_backend.h"
 #include "game/services/services_manager.h"
 #include "game/services/services_settings.h"
 #include "sdk/simulated_sdks.h"
@@ -74,7 +73,6 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
   sdkOptions.assetRoot = Resources::Root();
   sdks_ = std::make_unique<sdk::SimulatedSdks>(sdkOptions);
-  kestrel::DevAdBackend::ResetAnswers();
   world_ = std::make_unique<World>();
   world_->SetFixedClock(options_.headless);
   world_->random().Seed(options_.seed);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/ads_command.h"
 #include "app/app_context.h"
 #include "app/level_driver.h"
 #include "engine/io/preferences.h"
@@ -16,7 +17,6 @@
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
-#include "game/services/ads/dev_ad_backend.h"
 #include "sdk/simulated_sdks.h"
 #include "game/ui/ui_controller.h"
 
@@ -145,17 +145,8 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     return true;
   }
   if (cmd == "ads") {
-    if (!expect(3)) return false;
-    const std::string& format = w[1];
-    if (format != "interstitial" && format != "rewarded" && format != "banner" && format != "appopen")
-      return Fail("ads needs interstitial, rewarded, banner or appopen, not \"" + format + "\"");
-    kestrel::DevAdAnswer answer;
-    if (w[2] == "ready") answer = kestrel::DevAdAnswer::Ready;
-    else if (w[2] == "fail") answer = kestrel::DevAdAnswer::Fail;
-    else if (w[2] == "noreward") answer = kestrel::DevAdAnswer::NoReward;
-    else return Fail("ads " + format + " needs ready, fail or noreward, not \"" + w[2] + "\"");
-    kestrel::DevAdBackend::SetAnswer(format, answer);
-    return true;
+    std::string error = ApplyAdsCommand(app_.sdks().ads(), std::vector<std::string>(w.begin() + 1, w.end()));
+    return error.empty() ? true : Fail(error);
   }
   if (cmd == "services") return RunServices(w);
   if (cmd == "push") {

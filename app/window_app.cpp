@@ -247,9 +247,11 @@ int RunWindow(AppContext& app) {
             FollowDrawableSize(*view);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:  // a desktop without a window manager only hides windows
             if (!paused) Pause(world, paused = true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
             if (paused) Pause(world, paused = false);
             break;
           default:

@@ -252,8 +252,8 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
            R"("kind":"remote","key":"adduration","value":"12","status":"applied")",
            R"("kind":"remote","key":"ad_inhouse","value":"","status":"ignored")",
            R"("kind":"remote","key":"use_admob","value":"true","status":"applied")",
-           R"("kind":"ad","format":"interstitial","backend":"dev","action":"load")",
            R"("kind":"remote","key":"theme","value":"winter","status":"ignored")",
+           R"("kind":"ad","format":"interstitial","backend":"network","action":"load")",
            R"("kind":"messaging","action":"message","title":"Hello","body":"New levels are here")",
            R"("msg":"title: Hello")", R"("msg":"body: New levels are here")"}) {
     size_t found = r.out.find(frag, at);
@@ -273,6 +273,29 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
   EXPECT_EQ(missing.out.find(R"("kind":"analytics")"), std::string::npos);
   SimRun throttled = Sim_("services fetch throttled\nservices clock +7200\nstart\nwait 0.5\n");
   EXPECT_NE(throttled.out.find(R"("msg":"Fetch throttled until 2026-01-01 03:00:00")"), std::string::npos) << throttled.out;
+}
+
+TEST_F(Sim, AnAppOpenAdComesBackWithTheAppAndTheViewerClosesIt) {
+  for (const char* f : {"ServicesSettings.json", "RemoteConfig.json", "AdmobSettings.json", "MaxSettings.json"})
+    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets" / f, dir_ / "assets" / f);
+  SimRun r = Sim_("services latency 0.05\nads appopen close 2\nads interstitial fail\nstart\nwait 1\npause\nwait 0.5\n"
+                  "resume\nwait 3\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t at = 0;
+  for (const char* frag : {
+           R"("kind":"ad","format":"appopen","backend":"network","action":"load")",
+           R"("kind":"ad","format":"interstitial","backend":"network","action":"fail",)",
+           R"("msg":"App State is Background")", R"("msg":"App State is Foreground")",
+           R"("kind":"ad","format":"appopen","backend":"network","action":"show")",
+           R"("kind":"screen","name":"Ad","action":"open","format":"appopen")",
+           R"("msg":"Track App Open Ad Revenue: 0.0012339999666437507 - )",
+           R"("kind":"screen","name":"Ad","action":"close","format":"appopen")",
+           R"("kind":"ad","format":"appopen","backend":"network","action":"close")",
+           R"("msg":"Loading the app open ad.")"}) {
+    size_t found = r.out.find(frag, at);
+    ASSERT_NE(found, std::string::npos) << frag << " (in order)\n" << r.out;
+    at = found;
+  }
 }
 
 TEST_F(Sim, SdkCallbacksKeepTheTraceTheSameEveryRunAtAnyLatency) {
@@ -298,7 +321,11 @@ TEST_F(Sim, ServicesCommandsRefuseWhatTheyCannotDo) {
       {"start\nservices fetch error\n", ":2: \"services fetch\" must come before \"start\""},
       {"push Hi there\n", ":1: \"push\" needs a started app"},
       {"ads video ready\n", ":1: ads needs interstitial, rewarded, banner or appopen"},
-      {"ads rewarded sometimes\n", ":1: ads rewarded needs ready, fail or noreward"},
+      {"ads rewarded sometimes\n", ":1: ads rewarded needs ready, fail, noreward, showfail, error, latency, close or paid"},
+      {"ads rewarded error x\n", ":1: ads rewarded error needs a whole error code, not \"x\""},
+      {"ads banner latency -1\n", ":1: ads banner latency needs 0 to 3600 s"},
+      {"ads interstitial paid 0.5\n", ":1: ads interstitial paid needs whole millionths"},
+      {"ads appopen ready now\n", ":1: usage: ads FORMAT"},
   };
   for (const Case& k : cases) {
     SimRun r = Sim_(k.script);
