@@ -16,6 +16,7 @@ namespace tickle {
 namespace {
 constexpr int kMaxSide = 4096;
 constexpr int kIoBuffer = 32 * 1024;
+constexpr size_t kScratchPadding = 256;
 
 std::string AvText(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -62,6 +63,7 @@ struct VideoDecoder::State {
   int width = 0, height = 0;
   int swsFormat = -1, swsW = 0, swsH = 0;
   bool draining = false;
+  std::vector<uint8_t> scratch;
 
   ~State() {
     sws_freeContext(sws);
@@ -216,10 +218,15 @@ bool VideoDecoder::Next(std::vector<uint8_t>& rgba, double& seconds) {
     error_ = "the picture format cannot be converted";
     return false;
   }
-  rgba.resize(size_t(s.width) * size_t(s.height) * 4);
-  uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
+  // swscale's fast paths write whole vectors past the last pixel: it draws into a padded
+  // scratch picture, which is then copied out at its exact size.
+  const size_t bytes = size_t(s.width) * size_t(s.height) * 4;
+  s.scratch.resize(bytes + kScratchPadding);
+  uint8_t* dst[4] = {s.scratch.data(), nullptr, nullptr, nullptr};
   int stride[4] = {s.width * 4, 0, 0, 0};
   sws_scale(s.sws, f->data, f->linesize, 0, f->height, dst, stride);
+  rgba.resize(bytes);
+  std::memcpy(rgba.data(), s.scratch.data(), bytes);
   AVStream* st = s.format->streams[s.stream];
   int64_t pts = f->best_effort_timestamp;
   int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;

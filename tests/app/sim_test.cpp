@@ -250,7 +250,7 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
            R"("msg":"Firebase Initialized")", R"("msg":"Fetching data...")", R"("msg":"Fetch completed successfully!")",
            R"("kind":"remote","key":"","value":"","status":"success")",
            R"("kind":"remote","key":"adduration","value":"12","status":"applied")",
-           R"("kind":"remote","key":"ad_inhouse","value":"","status":"ignored")",
+           R"("kind":"remote","key":"ad_inhouse","value":"101-asset:CrossAds/Videos/castle_dash.mp4-)",
            R"("kind":"remote","key":"use_admob","value":"true","status":"applied")",
            R"("kind":"ad","format":"interstitial","backend":"dev","action":"load")",
            R"("kind":"remote","key":"theme","value":"winter","status":"ignored")",

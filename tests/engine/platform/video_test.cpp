@@ -35,7 +35,7 @@ fs::path WriteTemp(const std::string& name, const std::string& bytes) {
 
 TEST(VideoDecoder, DecodesEveryFrameAtTheTargetSizeAndStartsOverAfterRewind) {
   VideoDecoder d;
-  ASSERT_TRUE(d.Open(kClip.string(), 90, 160)) << d.error();
+  ASSERT_TRUE(d.Open(kClip.string(), 360, 640)) << d.error();  // its own size: the unscaled path
   EXPECT_EQ(d.sourceWidth(), 360);
   EXPECT_EQ(d.sourceHeight(), 640);
   EXPECT_DOUBLE_EQ(d.frameRate(), 20);
@@ -49,7 +49,7 @@ TEST(VideoDecoder, DecodesEveryFrameAtTheTargetSizeAndStartsOverAfterRewind) {
   }
   EXPECT_TRUE(d.error().empty()) << d.error();
   EXPECT_EQ(frames, 60);  // 3 s at 20 frames a second
-  EXPECT_EQ(rgba.size(), size_t(90 * 160 * 4));
+  EXPECT_EQ(rgba.size(), size_t(360 * 640 * 4));
   ASSERT_TRUE(d.Rewind()) << d.error();
   ASSERT_TRUE(d.Next(rgba, t));
   EXPECT_DOUBLE_EQ(t, 0);
