@@ -313,7 +313,7 @@ void SdlRenderBackend::DrawTexture(const RenderTexture& texture, const QuadDraw&
     SDL_UpdateTexture(s.texture, nullptr, pixels.data(), w * 4);
     s.version = texture.version();
   }
-  Geometry(s.texture, quad, false);
+  Geometry(s.texture, quad, true);  // video frames are opaque: no blending unless faded
 }
 
 void SdlRenderBackend::DrawQuad(const QuadDraw& quad) {
