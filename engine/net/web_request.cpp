@@ -70,7 +70,10 @@ WebResponse GetAsset(const std::string& rel, const WebRequestOptions& options) {
     r.error = "no asset file \"" + rel + "\"";
     return r;
   }
-  r.body.resize(options.maxBodyBytes + 1);
+  // Room for the file as it is now (one byte more shows a file that grew past the cap).
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(file, ec);
+  r.body.resize(ec ? options.maxBodyBytes + 1 : size_t(std::min<uintmax_t>(size, options.maxBodyBytes) + 1));
   in.read(r.body.data(), std::streamsize(r.body.size()));
   r.body.resize(size_t(in.gcount()));
   if (r.body.size() > options.maxBodyBytes) {
