@@ -8,6 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
+#include "engine/net/async_web_request.h"
+#include "engine/net/reachability.h"
+#include "engine/platform/app_paths.h"
 #include "game/services/services_manager.h"
 #include "game/services/services_settings.h"
 #include "sdk/simulated_sdks.h"
@@ -66,6 +69,7 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
         break;
     }
   }
+  AppPaths::SetPersistentDataPath(dataDir_);
   sdk::SimulatedSdksOptions sdkOptions;
   sdkOptions.lockstep = options_.headless;
   sdkOptions.seed = options_.seed;
@@ -73,6 +77,12 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
   sdkOptions.assetRoot = Resources::Root();
   sdks_ = std::make_unique<sdk::SimulatedSdks>(sdkOptions);
+  // Headless runs see downloads finish in a fixed frame and answer reachability from the script.
+  AsyncWebRequest::SetLockstep(options_.headless);
+  if (options_.headless)
+    NetworkReachability::SetOverride([env = &sdks_->env()] { return env->online.load(); });
+  else
+    NetworkReachability::SetOverride({});
   world_ = std::make_unique<World>();
   world_->SetFixedClock(options_.headless);
   world_->random().Seed(options_.seed);
@@ -85,6 +95,8 @@ AppContext::~AppContext() {
   sdks_.reset();
   Resources::UnloadAll();
   Preferences::Close();
+  NetworkReachability::SetOverride({});
+  AppPaths::SetPersistentDataPath({});
   if (options_.temporaryDataDir && !dataDir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);  // still locked: no sweep of another run takes it

@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -282,6 +283,11 @@ void RenderSystem::DrawUiTree(const GameObject& go, float groupAlpha, Camera* ca
         target.DrawQuad(quad);
       else
         target.DrawSprite(sprite, quad);
+      ++info_.uiItems;
+    } else if (auto* raw = dynamic_cast<const RawImage*>(graphic)) {
+      const RenderTexture* texture = raw->texture.get();
+      if (!texture || texture->version() == 0) continue;
+      target.DrawTexture(*texture, quad);
       ++info_.uiItems;
     } else if (auto* text = dynamic_cast<const Text*>(graphic)) {
       const std::string& str = text->supportRichText() ? StripRichText(text->text()) : text->text();

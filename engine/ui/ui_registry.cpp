@@ -7,6 +7,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
@@ -89,6 +90,8 @@ TICKLE_COMPONENT(Image) {
   r.Field("fillAmount", &Image::fillAmount_);
   r.Field("preserveAspect", &Image::preserveAspect_);
 }
+
+TICKLE_COMPONENT(RawImage) { r.Base<Graphic>(); }
 
 TICKLE_COMPONENT(Text) {
   r.Base<Graphic>();

@@ -16,6 +16,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/section_settings.h"
 #include "game/services/bridge.h"
+#include "game/ui/cross_ads_event.h"
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
@@ -25,7 +26,10 @@ TICKLE_COMPONENT(LevelRowCellView) {
   r.Base<CellView>();
   r.Field("rowCellViews", &LevelRowCellView::rowCellViews);
 }
-TICKLE_COMPONENT(CrossAdsCellView) { r.Base<CellView>(); }
+TICKLE_COMPONENT(CrossAdsCellView) {
+  r.Base<CellView>();
+  r.Field("crossAds", &CrossAdsCellView::crossAds);
+}
 TICKLE_COMPONENT(LevelCellView) {
   r.Field("container", &LevelCellView::container);
   r.Field("levelText", &LevelCellView::levelText);
@@ -47,6 +51,10 @@ TICKLE_COMPONENT(ListLevel) {
 
 // ---------------------------------------------------------------------------------------------
 // Cell views
+
+void CrossAdsCellView::Start() {
+  if (CrossAdsEvent* c = crossAds.get()) c->ShowCrossAds();
+}
 
 void CellView::SetData(const std::vector<std::unique_ptr<Data>>* data, int startingIndex) {
   _data = data;

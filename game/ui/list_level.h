@@ -14,6 +14,7 @@
 namespace tickle {
 
 class Button;
+class CrossAdsEvent;
 class GameObject;
 class Image;
 class Template;
@@ -69,8 +70,12 @@ class LevelRowCellView : public CellView {
   void SetData(const std::vector<std::unique_ptr<Data>>* data, int startingIndex) override;
 };
 
-/// The footer. Until the cross-promotion lands it is an empty cell of a row's size.
-class CrossAdsCellView : public CellView {};
+/// The footer: the level list's cross-promotion container, filled when the cell first shows.
+class CrossAdsCellView : public CellView {
+ public:
+  Ref<CrossAdsEvent> crossAds;
+  void Start() override;
+};
 
 class ListLevel : public Component, public RecyclingScrollerDelegate {
  public:

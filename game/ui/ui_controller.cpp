@@ -13,6 +13,7 @@
 #include "game/core/section_settings.h"
 #include "game/core/utility.h"
 #include "game/services/bridge.h"
+#include "game/ui/cross_ads_event.h"
 #include "game/ui/list_level.h"
 
 namespace tickle {
@@ -26,6 +27,7 @@ TICKLE_COMPONENT(UIController) {
   r.Field("layoutGroup", &UIController::layoutGroup);
   r.Field("panelPopup", &UIController::panelPopup);
   r.Field("menuObj", &UIController::menuObj);
+  r.Field("crossAds", &UIController::crossAds);
   r.Field("fadeScreen", &UIController::fadeScreen);
   r.Field("gamePlay", &UIController::gamePlay);
   r.Field("listSettingButton", &UIController::listSettingButton);
@@ -125,6 +127,11 @@ void UIController::Start() {
     TraceScreen("MainMenu", true);
     if (sound) sound->PlayBackgroundSound(sound->listMusicMainMenu);
   }
+  Utility::Delay(this, [this] { ShowMenuCrossAds(true); }, kCrossAdsDelay);
+}
+
+void UIController::ShowMenuCrossAds(bool show) {
+  if (CrossAdsEvent* c = crossAds.get()) show ? c->ShowCrossAds() : c->HideCrossAds();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,6 +186,7 @@ void UIController::BackToMain() {
   menuShown_ = true;
   ResetZoomSetting();
   if (GameController* gc = GameController::instance) gc->DestroyLevel();
+  ShowMenuCrossAds(true);
 }
 
 void UIController::OnPlayButtonClick() {
@@ -192,6 +200,7 @@ void UIController::OnPlayButtonClick() {
     ui->HideMainMenu();
     if (GamePlay* hud = ui->gamePlay.get()) hud->OnOpen();
   }));
+  ShowMenuCrossAds(false);
 }
 
 void UIController::OnClickSelectLevel() {
@@ -203,6 +212,7 @@ void UIController::OnClickSelectLevel() {
     if (ListLevel* list = ui->listLevel.get()) list->OnOpen(false, true);
   }));
   if (SoundManager* sound = Sound()) sound->PlayBackgroundSound(sound->listMusicSelectLevel);
+  ShowMenuCrossAds(false);
 }
 
 void UIController::OnClickPrivacy() { Bridge::Instance().PrivacyPolicy(); }

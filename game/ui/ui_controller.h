@@ -18,6 +18,7 @@
 namespace tickle {
 
 class Button;
+class CrossAdsEvent;
 class GameObject;
 class Image;
 class ListLevel;
@@ -35,6 +36,8 @@ class UIController : public Component {
   static constexpr float kFadeSeconds = 0.45f;
   /// Seconds the settings group ignores clicks after each toggle.
   static constexpr float kSettingLockSeconds = 0.5f;
+  /// Seconds after start-up before the main menu shows its cross-promotion.
+  static constexpr float kCrossAdsDelay = 0.5f;
 
   State currentState = State::None;
   Ref<ListLevel> listLevel;
@@ -45,6 +48,8 @@ class UIController : public Component {
   Ref<GameObject> layoutGroup;
   Ref<Image> panelPopup;
   Ref<GameObject> menuObj;
+  /// The main menu's cross-promotion container.
+  Ref<CrossAdsEvent> crossAds;
   Ref<Image> fadeScreen;
   Ref<GamePlay> gamePlay;
   std::vector<Ref<Transform>> listSettingButton;
@@ -73,6 +78,8 @@ class UIController : public Component {
   void OnPlayButtonClick();
   void OnClickSelectLevel();
   void OnClickPrivacy();
+  /// Shows or hides the cross-promotion in the main menu's container.
+  void ShowMenuCrossAds(bool show);
 
   // ---- Settings ----
   void OnSettingButtonClick();

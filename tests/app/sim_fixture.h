@@ -36,6 +36,7 @@ class Sim : public ::testing::Test {
     fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
     fs::copy(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI", dir_ / "assets/Prefabs/UI", fs::copy_options::recursive);
     fs::create_directory_symlink(fs::path(TICKLE_SOURCE_DIR) / "assets/Sounds", dir_ / "assets/Sounds");
+    fs::create_directory_symlink(fs::path(TICKLE_SOURCE_DIR) / "assets/CrossAds", dir_ / "assets/CrossAds");
     for (int n : {1, 2, 3, 22, 50})
       std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
           << R"({"format_version": 1, "root": {"name": "L",

@@ -200,11 +200,11 @@ TEST_F(Sim, UntilLoseWaitsForTheOutcomeAndDataDirKeepsProgress) {
 
 TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
   // Against the real assets: level 2's wall cell dragged onto the plain cell below it.
-  fs::path file = dir_ / "solve.txt";
-  std::ofstream(file) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
-                          "wait 0.5\npress 500 500\nrelease 500 500\n";
-  SimRun r = Run(std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() + " 2>&1");
-  ASSERT_EQ(r.status, 0) << r.out;
+  // The log goes to its own file: mixed into the trace it could split a record.
+  SimRun r = Sim_("prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
+                  "wait 0.5\npress 500 500\nrelease 500 500\n",
+                  "", "", true);
+  ASSERT_EQ(r.status, 0) << r.err;
   for (const char* frag : {R"("kind":"event","name":"OnStopMove")", R"("kind":"sound","clip":"tapToCell")",
                            R"("kind":"event","name":"OnSwap")", R"("kind":"outcome","result":"win","id":2)",
                            R"("kind":"screen","name":"WinPopup","action":"open")",
@@ -250,7 +250,7 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
            R"("msg":"Firebase Initialized")", R"("msg":"Fetching data...")", R"("msg":"Fetch completed successfully!")",
            R"("kind":"remote","key":"","value":"","status":"success")",
            R"("kind":"remote","key":"adduration","value":"12","status":"applied")",
-           R"("kind":"remote","key":"ad_inhouse","value":"","status":"ignored")",
+           R"("kind":"remote","key":"ad_inhouse","value":"101-asset:CrossAds/Videos/castle_dash.mp4-)",
            R"("kind":"remote","key":"use_admob","value":"true","status":"applied")",
            R"("kind":"remote","key":"theme","value":"winter","status":"ignored")",
            R"("kind":"ad","format":"interstitial","backend":"network","action":"load")",

@@ -56,6 +56,7 @@ class GameFixture : public ::testing::Test {
     std::filesystem::copy_file(shipped / "Scenes/Play.json", root_ / "Scenes/Play.json");
     std::filesystem::copy(shipped / "Prefabs/UI", root_ / "Prefabs/UI", std::filesystem::copy_options::recursive);
     std::filesystem::create_directory_symlink(shipped / "Sounds", root_ / "Sounds");
+    std::filesystem::create_directory_symlink(shipped / "CrossAds", root_ / "CrossAds");
     for (int n : levels_) WriteFile("Levels/Level_" + std::to_string(n) + ".json", kLevelTemplate);
     Resources::UnloadAll();
     Resources::SetRoot(root_);

@@ -140,7 +140,7 @@ TEST_F(ServicesManager_, BadRemoteValuesWarnOnceAndFallBack) {
 TEST_F(ServicesManager_, TheShippedConfigurationIsServedFromTheAssetsFolder) {
   Restart();
   StartFor(1);
-  EXPECT_TRUE(InOrder({"Fetch completed successfully!", "key: adduration - 45", "key: ad_inhouse - ", "key: use_admob - true"}));
+  EXPECT_TRUE(InOrder({"Fetch completed successfully!", "key: adduration - 45", "key: ad_inhouse - 101-asset:CrossAds/Videos/castle_dash.mp4-https://kestrel.games/castle_dash-Castle Dash;102-asset:CrossAds/Videos/goblin_drop.mp4-https://kestrel.games/goblin_drop-Goblin Drop;103-asset:CrossAds/Videos/troll_bridge.mp4-https://kestrel.games/troll_bridge-Troll Bridge", "key: use_admob - true"}));
   EXPECT_TRUE(kestrel::AdsManager::Instance()->isUseAdmobNetwork);
   EXPECT_EQ(kestrel::max::AdsManager::Instance()->adDuration, 45);
 }
