@@ -53,8 +53,14 @@ class GameController : public Component {
   void ReloadLevel() { LoadLevel(currentLevelID); }
   /// Removes the loaded level at once (its destruction callbacks run before this returns).
   void DestroyLevel();
-  /// Records the current level as won or skipped and advances `currentLevelID`.
+  /// Records the current level as won or skipped and advances `currentLevelID`, never past
+  /// HighestLevel().
   void NextLevelData();
+  /// The last level of the game: the highest N for which Levels/Level_1 to Level_N all exist
+  /// (at most 50; at least 1). Looked up once, when the controller is created.
+  int HighestLevel() const { return highestLevel_; }
+  /// Whether `id` is the last level of the game (see HighestLevel).
+  bool IsLastLevel(int id) const { return id >= highestLevel_; }
   void DoWin();
   void DoLose(bool byDefault);
 
@@ -68,7 +74,8 @@ class GameController : public Component {
   void CapturePose2WhenWin();
 
  private:
-  int loadedLevelId_ = 0;  // the number of the loaded instance (currentLevelID may have moved on)
+  int loadedLevelId_ = 0;
+  int highestLevel_ = 50;  // the number of the loaded instance (currentLevelID may have moved on)
 };
 
 }  // namespace tickle
