@@ -87,9 +87,16 @@ void TutorialPopup::OnLevelLoaded(const Level& level) {
 }
 
 void TutorialPopup::Update() {
-  if (isOpen || pending_.empty()) return;
   Level* level = pendingFor_.get();
   UIController* ui = UIController::instance;
+  if (isOpen) {
+    // The card belongs to the level in play: it goes when the level is decided or left.
+    if (!level || level != GameController::CurrentLevel() || level->isWin || level->isLose || !ui ||
+        ui->currentState != UIController::State::Play)
+      OnClose();
+    return;
+  }
+  if (pending_.empty()) return;
   if (!level || level != GameController::CurrentLevel()) {
     pending_.clear();
     return;

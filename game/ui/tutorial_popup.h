@@ -1,7 +1,7 @@
 // TutorialPopup: a word of explanation the first time a level brings a mechanic the player has
 // not met yet (a locked cell, a troll, a balloon, a lion, a timing gadget): a card at the top of
-// the board that opens once the screen fade has uncovered the level and stays until its OK button
-// or the next level load; the level plays on under it. Each mechanic's key in preferences (1 once
+// the board that opens once the screen fade has uncovered the level and stays until its OK button,
+// the level's end or the player leaving it; the level plays on under it. Each mechanic's key in preferences (1 once
 // shown) keeps it from ever showing twice.
 #pragma once
 
@@ -43,7 +43,8 @@ class TutorialPopup : public Component {
 
   void Awake() override;
   void OnDestroy() override;
-  /// Waits for the fade to end, then opens for the first pending mechanic.
+  /// Waits for the fade to end, then opens for the first pending mechanic; closes once the
+  /// level is decided or no longer playing.
   void Update() override;
 
   /// Notes the mechanics of a freshly loaded level that were never explained.

@@ -245,6 +245,11 @@ TEST_F(Popups, ATutorialCardExplainsEachNewMechanicOnce) {
   EXPECT_TRUE(Has(r.out, R"("key":"TutorialTroll","value":1)"));
   EXPECT_TRUE(Has(r.out, R"("name":"TutorialPopup","action":"close")"));
   EXPECT_EQ(Count(r.out, R"("kind":"level","action":"load","id":5)"), 2u);
+  // Left open, the card goes when the level is lost, before the lose popup opens.
+  SimRun lost = Run_(PlayFromMenu(5, 5) + "until popup 10\n");
+  const long closed = FrameOf(lost.out, {R"("name":"TutorialPopup","action":"close")"});
+  EXPECT_GT(closed, FrameOf(lost.out, {R"("name":"TutorialPopup","action":"open")"})) << lost.out;
+  EXPECT_LE(closed, FrameOf(lost.out, {kLoseOpen}));
   // Levels without such a mechanic show none.
   EXPECT_FALSE(Has(Run_(PlayFromMenu(4, 4) + "wait 1\n").out, "TutorialPopup"));
 }
