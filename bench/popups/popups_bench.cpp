@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_context.h"
+#include "bench/common/game_bench.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/core/world.h"
@@ -21,7 +22,7 @@ namespace {
 
 // A later launch playing level 2, headless (fixed clock).
 struct Game {
-  Game() : app(Options()) {
+  Game() : app(ShippedGameOptions()) {
     Screen::SetResolution(1080, 1920);
     Preferences::Main().SetInt("FirstOpenKey", 0);
     Preferences::Main().SetInt("LastLevelKey", 2);
@@ -32,12 +33,6 @@ struct Game {
     GameController::instance->LoadLevel(2);
     UIController::instance->gamePlay->OnOpen();
     app.world().Frame();
-  }
-  static AppOptions Options() {
-    AppOptions o;
-    o.assets = std::filesystem::path(TICKLE_SOURCE_DIR) / "assets";
-    o.temporaryDataDir = true;
-    return o;
   }
   AppContext app;
 };
@@ -77,12 +72,7 @@ void BM_WinPopupFrameSoftware1080x1920(benchmark::State& state) {
   LogCapture quiet;
   Game game;
   World& world = game.app.world();
-  auto target = SdlRenderBackend::CreateOffscreen(1080, 1920);
-  if (!target) {
-    state.SkipWithError("no off-screen target");
-    return;
-  }
-  world.System<RenderSystem>()->SetBackend(std::move(target));
+  if (!DrawInSoftware(world, state)) return;
   GameController::instance->effectComplete->PlayEffect();
   UIController::instance->winPopup->OnOpen();
   for (int i = 0; i < 90; ++i) world.Frame();  // panel faded in, zoom done, confetti flowing
