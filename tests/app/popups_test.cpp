@@ -185,6 +185,14 @@ TEST_F(Popups, AfterTheLastLevelPresentTheGameStartsOverFromTheListTop) {
   for (const char* f : toList) EXPECT_TRUE(Has(skip, f)) << f << "\n" << skip;
   EXPECT_TRUE(Has(skip, R"("name":"GamePlay","action":"close")"));
   EXPECT_FALSE(Has(skipped.out, R"("id":4)"));
+
+  Levels("wwl");  // the lose popup's skip on the last level
+  SimRun lost = Run_(PlayFromMenu(3, 3, "prefs set TutorialTroll int 1\n") + kLose +
+                     "tap SkipButton\nwait 5.5\ntap CloseAdButton\nwait 1\n");
+  const std::string fromLost = From(lost.out, R"("action":"reward")");
+  for (const char* f : toList) EXPECT_TRUE(Has(fromLost, f)) << f << "\n" << fromLost;
+  EXPECT_TRUE(Has(fromLost, R"("name":"LosePopup","action":"close")"));
+  EXPECT_FALSE(Has(lost.out, R"("id":4)"));
 }
 
 TEST_F(Popups, TheRatePopupIsOfferedOnceAtEachThresholdUntilThePlayerRates) {
