@@ -9,6 +9,7 @@
 
 #include "app/app_context.h"
 #include "bench/level/replica.h"
+#include "bench/common/game_bench.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
@@ -20,18 +21,12 @@ namespace tickle {
 namespace {
 
 struct Game {
-  Game() : app(Options()) {
+  Game() : app(ShippedGameOptions()) {
     Preferences::Main().SetInt("FirstOpenKey", 0);
     app.Start();
     app.world().Frame();
     UIController::instance->HideMainMenu();
     UIController::instance->gamePlay->OnOpen();
-  }
-  static AppOptions Options() {
-    AppOptions o;
-    o.assets = std::filesystem::path(TICKLE_SOURCE_DIR) / "assets";
-    o.temporaryDataDir = true;
-    return o;
   }
   AppContext app;
 };

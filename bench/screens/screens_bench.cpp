@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/app_context.h"
+#include "bench/common/game_bench.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/render/render_system.h"
@@ -23,18 +24,12 @@ namespace {
 
 // A second launch of the game on the main menu, headless (fixed clock).
 struct Game {
-  Game() : app(Options()) {
+  Game() : app(ShippedGameOptions()) {
     Screen::SetResolution(1080, 1920);
     Preferences::Main().SetInt("FirstOpenKey", 0);
     Preferences::Main().SetInt("LastLevelKey", 22);
     app.Start();
     app.world().Frame();
-  }
-  static AppOptions Options() {
-    AppOptions o;
-    o.assets = std::filesystem::path(TICKLE_SOURCE_DIR) / "assets";
-    o.temporaryDataDir = true;
-    return o;
   }
   ListLevel& list() { return *UIController::instance->listLevel; }
   AppContext app;
@@ -107,12 +102,7 @@ void BM_MenuFrameSoftware1080x1920(benchmark::State& state) {
   LogCapture quiet;
   Game game;
   World& world = game.app.world();
-  auto target = SdlRenderBackend::CreateOffscreen(1080, 1920);
-  if (!target) {
-    state.SkipWithError("no off-screen target");
-    return;
-  }
-  world.System<RenderSystem>()->SetBackend(std::move(target));
+  if (!DrawInSoftware(world, state)) return;
   for (int i = 0; i < 30; ++i) world.Frame();  // pictures rasterised, sizes settled
   for (auto _ : state) world.Frame();
 }

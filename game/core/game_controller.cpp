@@ -20,6 +20,7 @@
 #include "game/level/level.h"
 #include "game/objects/image_capturing.h"
 #include "game/services/bridge.h"
+#include "game/ui/tutorial_popup.h"
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
@@ -39,6 +40,13 @@ Level* GameController::CurrentLevel() {
 void GameController::Awake() {
   instance = this;
   world().input().SetMultiTouchEnabled(false);
+  highestLevel_ = 1;
+  while (highestLevel_ < SectionSettings::TotalLevel &&
+         Resources::Exists(typeid(Template), LevelPath + std::to_string(highestLevel_ + 1)))
+    ++highestLevel_;
+  if (highestLevel_ < SectionSettings::TotalLevel)
+    Log::Info("[game] levels 1 to " + std::to_string(highestLevel_) + " are present; level " +
+              std::to_string(highestLevel_) + " is the last one");
   InitLevel();
   currentLevelID = SectionSettings::CurrentLevel();
 }
@@ -118,6 +126,7 @@ void GameController::LoadLevel(int id) {
   currentLevelID = id;
   loadedLevelId_ = id;
   Trace::Emit("level", {{"action", "load"}, {"id", id}});
+  if (TutorialPopup* tutorial = TutorialPopup::instance) tutorial->OnLevelLoaded(*level);
 
   if (ui) {
     if (id == 1 || id == 2) {
@@ -155,7 +164,7 @@ void GameController::DestroyLevelInstance() {
 }
 
 void GameController::NextLevelData() {
-  const int total = SectionSettings::TotalLevel;
+  const int total = highestLevel_;
   const int cur = currentLevelID;
   if (cur == SectionSettings::LastLevel()) {
     if (cur >= 1 && cur <= total) levels[size_t(cur - 1)].SetState(LevelState::Pass);

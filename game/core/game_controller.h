@@ -56,8 +56,14 @@ class GameController : public Component {
   /// Removes the loaded level at once (its destruction callbacks run before this returns) and
   /// lets go of its template and of every asset nothing else uses.
   void DestroyLevel();
-  /// Records the current level as won or skipped and advances `currentLevelID`.
+  /// Records the current level as won or skipped and advances `currentLevelID`, never past
+  /// HighestLevel().
   void NextLevelData();
+  /// The last level of the game: the highest N for which Levels/Level_1 to Level_N all exist
+  /// (at most 50; at least 1). Looked up once, when the controller is created.
+  int HighestLevel() const { return highestLevel_; }
+  /// Whether `id` is the last level of the game (see HighestLevel).
+  bool IsLastLevel(int id) const { return id >= highestLevel_; }
   void DoWin();
   void DoLose(bool byDefault);
 
@@ -74,6 +80,7 @@ class GameController : public Component {
   void DestroyLevelInstance();
 
   int loadedLevelId_ = 0;  // the number of the loaded instance (currentLevelID may have moved on)
+  int highestLevel_ = 50;  // the last level present: levels 1 to it all exist
   // The loaded level's template, held so that replaying the level reads and compiles nothing.
   std::shared_ptr<const Template> levelTemplate_;
 };

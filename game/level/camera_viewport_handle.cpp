@@ -66,8 +66,13 @@ void CameraViewportHandle::ZoomAndMove(Vector3 target) {
 }
 
 void CameraViewportHandle::ResetToOriginal() {
+  // A zoom still under way stops here: its glide and its field of view.
   Camera* camera = mainCamera.get();
-  if (camera) DOKill(camera->transform());
+  DOKill(transform());
+  if (camera) {
+    DOKill(camera->transform());
+    DOKill(camera);
+  }
   transform()->SetPosition(originalPos);
   if (camera) camera->SetFieldOfView(originalFieldOfView);
 }

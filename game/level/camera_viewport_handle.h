@@ -42,9 +42,7 @@ class CameraViewportHandle : public Component {
   /// Glides this object to (target.x, target.y, kZoomZ) and narrows the field of view to
   /// kZoomFieldOfView x the original, both linearly over kZoomSeconds.
   void ZoomAndMove(Vector3 target);
-  /// Puts the position and field of view back at once. It stops the running tweens of the main
-  /// camera's transform only: the glide stops when this handle sits on the camera's own object,
-  /// and a field-of-view tween still running goes on to its end.
+  /// Stops a zoom still under way and puts the position and field of view back at once.
   void ResetToOriginal();
 
   Camera* MainCamera() const { return mainCamera.get(); }

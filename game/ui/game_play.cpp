@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
 #include "engine/io/template.h"
@@ -14,10 +15,12 @@
 #include "engine/ui/text.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_controller.h"
+#include "game/core/section_settings.h"
 #include "game/core/utility.h"
 #include "game/level/collect_item.h"
 #include "game/level/level.h"
 #include "game/services/bridge.h"
+#include "game/ui/base_button.h"
 #include "game/ui/list_level.h"
 #include "game/ui/ui_controller.h"
 
@@ -28,16 +31,17 @@ TICKLE_COMPONENT(GamePlay) {
   r.Field("collectItemParent", &GamePlay::collectItemParent);
   r.Field("collectItemPrefab", &GamePlay::collectItemPrefab);
   r.Field("listButton", &GamePlay::listButton);
+  r.Field("hintButton", &GamePlay::hintButton);
+  r.Field("skipButton", &GamePlay::skipButton);
+  r.Field("replayButton", &GamePlay::replayButton);
 }
 TICKLE_COMPONENT(CollectItemView) { r.Field("image", &CollectItemView::image); }
 
 void GamePlay::Awake() {
-  if (Button* b = listButton.get()) {
-    Ref<GamePlay> self(this);
-    b->onClick().AddListener([self] {
-      if (GamePlay* hud = self.get()) hud->OnClickSelectLevel();
-    });
-  }
+  OnButtonClick(listButton.get(), this, &GamePlay::OnClickSelectLevel);
+  OnButtonClick(hintButton.get(), this, &GamePlay::OnClickWatchHintVideo);
+  OnButtonClick(skipButton.get(), this, &GamePlay::OnClickSkipLevel);
+  OnButtonClick(replayButton.get(), this, &GamePlay::OnClickReplayLevel);
 }
 
 void GamePlay::OnOpen() {
@@ -135,10 +139,79 @@ void GamePlay::OnClose() {
   TraceScreen("GamePlay", false);
 }
 
+namespace {
+bool Decided(const Level* level) { return level && (level->isWin || level->isLose); }
+
+// The level-list and hint buttons work only while a level plays undecided.
+bool PlayingUndecided() {
+  UIController* ui = UIController::instance;
+  return ui && ui->currentState == UIController::State::Play && !Decided(GameController::CurrentLevel());
+}
+
+// Whether a reward earned for `clicked` may still act: that level is the one playing, undecided,
+// and no screen change is under way.
+bool RewardStillFor(const Ref<Level>& clicked, const char* what) {
+  Level* level = clicked.get();
+  UIController* ui = UIController::instance;
+  if (level && level == GameController::CurrentLevel() && !Decided(level) && ui &&
+      ui->currentState == UIController::State::Play && !ui->IsFading())
+    return true;
+  Log::Info(std::string("[ui] a ") + what + " reward arrived after its level had gone; nothing done");
+  return false;
+}
+}  // namespace
+
+void GamePlay::OnClickWatchHintVideo() {
+  if (!PlayingUndecided()) return;
+  Ref<Level> clicked(GameController::CurrentLevel());
+  Bridge::Instance().ShowRewardedAd([clicked] {
+    if (!RewardStillFor(clicked, "hint")) return;
+    UIController* ui = UIController::instance;
+    GameObject* hint = ui->hintObj.get();
+    // The button hides with the first reward: a second one for the same level shows nothing more.
+    if (hint && !hint->activeSelf()) return;
+    if (hint) hint->SetActive(false);
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    if (clicked->Swaped()) gc->LoadLevel(gc->currentLevelID);
+    if (Level* level = GameController::CurrentLevel()) level->ShowHint();
+    gc->PlaySoundHint();
+    Bridge::Instance().SendEventShowHint(gc->currentLevelID);
+  });
+}
+
+void GamePlay::OnClickSkipLevel() {
+  GameController* gc = GameController::instance;
+  if (!gc || gc->currentState != GameController::State::Play || Decided(GameController::CurrentLevel())) return;
+  const bool last = gc->IsLastLevel(gc->currentLevelID);
+  Ref<Level> clicked(GameController::CurrentLevel());
+  Bridge::Instance().ShowRewardedAd([clicked, last] {
+    GameController* gc = GameController::instance;
+    if (!gc || !RewardStillFor(clicked, "skip")) return;
+    gc->NextLevelData();
+    if (!last) {
+      gc->NextLevel();
+      return;
+    }
+    gc->currentLevelID = 1;
+    gc->DestroyLevel();
+    SectionSettings::SetCurrentLevel(1);
+    if (UIController* ui = UIController::instance)
+      if (ListLevel* list = ui->listLevel.get()) list->OnOpen(true, false);
+  });
+}
+
+void GamePlay::OnClickReplayLevel() {
+  UIController* ui = UIController::instance;
+  if (!ui || ui->IsFading() || ui->IsPopupOpen()) return;
+  ui->StartFadeScreen(Callback<>([] {
+    if (GameController* gc = GameController::instance) gc->LoadLevel(gc->currentLevelID);
+  }));
+}
+
 void GamePlay::OnClickSelectLevel() {
   UIController* ui = UIController::instance;
-  Level* level = GameController::CurrentLevel();
-  if (!ui || ui->currentState != UIController::State::Play || (level && (level->isWin || level->isLose))) return;
+  if (!PlayingUndecided() || ui->IsFading()) return;
   Ref<GamePlay> self(this);
   ui->StartFadeScreen(Callback<>([self] {
     UIController* ui = UIController::instance;

@@ -1,4 +1,6 @@
-// GamePlay: the screen over a running level (the level title and the item bar) and its item slots.
+// GamePlay: the screen over a running level: the level title, the item bar and its slots, and the
+// buttons back to the level list, for a hint or a skip (each paid with a rewarded video) and to
+// replay the level.
 #pragma once
 
 #include <vector>
@@ -34,6 +36,7 @@ class GamePlay : public Component {
   std::vector<Ref<CollectItemView>> collectItemsView;
   /// The button back to the level list.
   Ref<Button> listButton;
+  Ref<Button> hintButton, skipButton, replayButton;
 
   void Awake() override;
 
@@ -50,6 +53,15 @@ class GamePlay : public Component {
   /// The level-list button: only while a level plays undecided, behind the fade the level goes
   /// and the list opens at the current level (with its music and an interstitial request).
   void OnClickSelectLevel();
+  /// A rewarded video, then a hint on the level (reloaded first when cells were swapped). A
+  /// reward that arrives once the level is no longer the one playing, or a second one, does
+  /// nothing.
+  void OnClickWatchHintVideo();
+  /// A rewarded video, then the level counts as finished and the next one loads at once; after
+  /// the last level the level list opens at the top with level 1 as the current level.
+  void OnClickSkipLevel();
+  /// Behind the fade the level starts again. Ignored during a fade and under a popup.
+  void OnClickReplayLevel();
 };
 
 }  // namespace tickle

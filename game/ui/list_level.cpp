@@ -17,6 +17,7 @@
 #include "game/core/section_settings.h"
 #include "game/services/bridge.h"
 #include "game/ui/cross_ads_event.h"
+#include "game/ui/base_button.h"
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
@@ -129,10 +130,7 @@ void ListLevel::Awake() {
     numberOfCellsPerRow = 3;
   }
   Ref<ListLevel> self(this);
-  if (Button* b = backButton.get())
-    b->onClick().AddListener([self] {
-      if (ListLevel* list = self.get()) list->OnClickBackToMainMenu();
-    });
+  OnButtonClick(backButton.get(), this, &ListLevel::OnClickBackToMainMenu);
   if (RecyclingScroller* s = scroller.get()) {
     s->onBeginDrag().AddListener([self] {
       if (ListLevel* list = self.get()) list->OnBeginDrag();

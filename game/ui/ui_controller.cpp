@@ -14,6 +14,7 @@
 #include "game/core/utility.h"
 #include "game/services/bridge.h"
 #include "game/ui/cross_ads_event.h"
+#include "game/ui/base_button.h"
 #include "game/ui/list_level.h"
 
 namespace tickle {
@@ -62,7 +63,7 @@ bool SoundOn() {
 }
 
 void Hook(const Ref<Button>& button, UIController* ui, void (UIController::*click)()) {
-  if (Button* b = button.get()) b->onClick().AddListener([ui, click] { (ui->*click)(); });
+  OnButtonClick(button.get(), [ui, click] { (ui->*click)(); });
 }
 
 // The dimming panel's fade in: alpha climbs from 0 to `target` over `time`.

@@ -13,7 +13,8 @@
 #include "engine/io/registered.h"
 #include "game/core/callback.h"
 #include "game/ui/game_play.h"
-#include "game/ui/popups.h"
+#include "game/ui/lose_popup.h"
+#include "game/ui/win_popup.h"
 
 namespace tickle {
 

@@ -47,15 +47,15 @@ TEST_F(Screens, PlayCoversTheScreenForHalfOfTheFadeAndChangesItAtFullCover) {
   ASSERT_EQ(r.status, 0) << r.err;
   const long open = FrameOf(r.out, {R"("name":"Fade","action":"open")"});
   ASSERT_GT(open, 0) << r.out;
-  // The click's frame advances the cover by its own 1/60 s: full cover 27 frames of 1/60 s after
-  // the frame began, and the whole transition 54.
+  // The fade starts as the button's swell ends and covers from the next frame on: full cover 27
+  // frames of 1/60 s later, and the whole transition 54.
   EXPECT_EQ(FrameOf(r.out, {R"("clip":"playButton")"}), open);
-  EXPECT_EQ(FrameOf(r.out, {R"("kind":"level","action":"load","id":1)"}), open + 26);
-  EXPECT_EQ(FrameOf(r.out, {R"("name":"MainMenu","action":"close")"}), open + 26);
-  EXPECT_EQ(FrameOf(r.out, {R"("name":"GamePlay","action":"open")"}), open + 26);
+  EXPECT_EQ(FrameOf(r.out, {R"("kind":"level","action":"load","id":1)"}), open + 27);
+  EXPECT_EQ(FrameOf(r.out, {R"("name":"MainMenu","action":"close")"}), open + 27);
+  EXPECT_EQ(FrameOf(r.out, {R"("name":"GamePlay","action":"open")"}), open + 27);
   // The gameplay music comes in once the menu's has faded out (1 s, 61 frames).
-  EXPECT_EQ(FrameOf(r.out, {R"("kind":"sound","clip":"musicGamePlay_)"}), open + 26 + 61);
-  EXPECT_EQ(FrameOf(r.out, {R"("name":"Fade","action":"close")"}), open + 53);
+  EXPECT_EQ(FrameOf(r.out, {R"("kind":"sound","clip":"musicGamePlay_)"}), open + 27 + 61);
+  EXPECT_EQ(FrameOf(r.out, {R"("name":"Fade","action":"close")"}), open + 54);
   // The cover takes the presses while it is up.
   SimRun blocked = Sim_(std::string(kMenuLaunch) + "start\ntap PlayButton\nwait 0.1\ntap LevelButton\nwait 1.2\n");
   ASSERT_EQ(blocked.status, 0) << blocked.err;
@@ -77,8 +77,10 @@ TEST_F(Screens, TheSettingsGroupIgnoresClicksForHalfASecondAfterEachToggle) {
                   "wait 0.6\ntap SoundButton\n"    // sound off: the next click is silent
                   "tap SettingButton\nwait 0.6\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  auto effects = TraceLines(r.out, {R"("channel":"effect")"});
+  auto effects = TraceLines(r.out, {R"("channel":"effect")", "Setting\""});
   ASSERT_EQ(effects.size(), 3u) << r.out;
+  // The music and sound buttons click as they swell: twice music, then sound before it goes off.
+  EXPECT_EQ(TraceLines(r.out, {R"("clip":"mainButton","channel":"effect")"}).size(), 3u) << r.out;
   // Opening the group plays closeSetting, closing it openSetting.
   EXPECT_TRUE(Has(effects[0], R"("clip":"closeSetting")"));
   EXPECT_TRUE(Has(effects[1], R"("clip":"openSetting")"));
@@ -210,7 +212,7 @@ TEST_F(Screens, ScriptErrorsOfTapAndScroll) {
     EXPECT_EQ(r.status, 2) << script;
     EXPECT_TRUE(Has(r.err, message)) << script << " gave: " << r.err;
   }
-  SimRun privacy = Sim_(std::string(kMenuLaunch) + "start\ntap PrivacyButton\n");
+  SimRun privacy = Sim_(std::string(kMenuLaunch) + "start\ntap PrivacyButton\nwait 0.2\n");
   ASSERT_EQ(privacy.status, 0) << privacy.err;
   EXPECT_TRUE(Has(privacy.out, R"("kind":"url","url":"https://)")) << privacy.out;
 }

@@ -202,14 +202,14 @@ TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
   // Against the real assets: level 2's wall cell dragged onto the plain cell below it.
   // The log goes to its own file: mixed into the trace it could split a record.
   SimRun r = Sim_("prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
-                  "wait 0.5\npress 500 500\nrelease 500 500\n",
+                  "wait 0.5\ntap NextButton\nwait 1\n",
                   "", "", true);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* frag : {R"("kind":"event","name":"OnStopMove")", R"("kind":"sound","clip":"tapToCell")",
                            R"("kind":"event","name":"OnSwap")", R"("kind":"outcome","result":"win","id":2)",
                            R"("kind":"screen","name":"WinPopup","action":"open")",
                            R"("kind":"prefs","key":"CurrentLevelKey","value":3)",
-                           // the popup's tap moves on to the next level
+                           // its Next button moves on to the next level
                            R"("kind":"level","action":"destroy","id":2)", R"("kind":"level","action":"load","id":3)"})
     EXPECT_NE(r.out.find(frag), std::string::npos) << frag;
 }

@@ -93,6 +93,7 @@ TEST_F(GameController_, FirstLaunchAndWinningRecordsProgressOnlyForTheFurthestLe
 }
 
 TEST_F(GameController_, WinningTheLastLevelKeepsItAtFifty) {
+  for (int n = 5; n < 50; ++n) WriteFile("Levels/Level_" + std::to_string(n) + ".json", kLevelTemplate);
   Preferences::Main().SetInt("LastLevelKey", 50);
   Preferences::Main().SetInt("CurrentLevelKey", 50);
   Preferences::Main().SetInt("FirstOpenKey", 0);
@@ -102,6 +103,29 @@ TEST_F(GameController_, WinningTheLastLevelKeepsItAtFifty) {
   world->RunFor(1.6);
   EXPECT_EQ(gc().levels[49].State(), LevelState::Pass);
   EXPECT_EQ(SectionSettings::LastLevel(), 50);
+  EXPECT_EQ(gc().currentLevelID, 50);
+}
+
+// Levels 1 to 4 are present (and 50): level 4 is then the last one and progress never moves past
+// it, while LoadLevel still clamps to 50.
+TEST_F(GameController_, WhileLevelsAreMissingProgressStopsAtTheLastUnbrokenOne) {
+  Preferences::Main().SetInt("LastLevelKey", 3);
+  Preferences::Main().SetInt("CurrentLevelKey", 3);
+  Preferences::Main().SetInt("FirstOpenKey", 0);
+  StartGame();
+  EXPECT_EQ(gc().HighestLevel(), 4);
+  for (int won : {3, 4, 4}) {
+    SCOPED_TRACE(won);
+    gc().LoadLevel(won);
+    gc().NextLevelData();
+    EXPECT_EQ(gc().currentLevelID, 4);
+    EXPECT_EQ(SectionSettings::CurrentLevel(), 4);
+    EXPECT_EQ(SectionSettings::LastLevel(), 4);
+  }
+  EXPECT_EQ(gc().levels[3].State(), LevelState::Pass);
+  EXPECT_EQ(gc().levels[4].State(), LevelState::Lock);
+  EXPECT_TRUE(gc().IsLastLevel(4));
+  gc().LoadLevel(51);
   EXPECT_EQ(gc().currentLevelID, 50);
 }
 

@@ -183,7 +183,7 @@ TEST_F(CameraTest, ZoomGlidesToTheTargetAndNarrowsTheViewLinearlyInOneSecond) {
   EXPECT_FLOAT_EQ(camera->fieldOfView(), 60);
 }
 
-TEST_F(CameraTest, AResetMidZoomStopsOnlyTheCameraTransformsTweens) {
+TEST_F(CameraTest, AResetMidZoomStopsTheWholeZoom) {
   for (bool onCamera : {true, false}) {
     SCOPED_TRACE(onCamera ? "handle on the camera" : "handle on a rig");
     if (onCamera)
@@ -197,8 +197,9 @@ TEST_F(CameraTest, AResetMidZoomStopsOnlyTheCameraTransformsTweens) {
     EXPECT_TRUE(NearlyEqual(rig->position(), {1, 2, -10}));
     EXPECT_FLOAT_EQ(camera->fieldOfView(), 60);
     world.RunFor(0.6);
-    EXPECT_TRUE(NearlyEqual(rig->position(), onCamera ? Vector3{1, 2, -10} : Vector3{5, 6, -10}));
-    EXPECT_FLOAT_EQ(camera->fieldOfView(), 37.5f) << "the view tween runs on to its end";
+    // Neither the glide nor the view goes on: the next level is seen whole.
+    EXPECT_TRUE(NearlyEqual(rig->position(), {1, 2, -10}));
+    EXPECT_FLOAT_EQ(camera->fieldOfView(), 60);
     world.DestroyImmediate(rig->root()->gameObject());
   }
 }
