@@ -155,7 +155,9 @@ void BM_ReloadLevelHeld(benchmark::State& state) {
   World& w = game.app.world();
   const int level = int(state.range(0));
   GameController::instance->LoadLevel(level);
-  for (int i = 0; i < 3; ++i) w.Frame();  // the HUD's item slot prefab comes a frame later
+  // The HUD's item slot prefab comes a frame later, and the services' start-up (which loads the
+  // cross-promotion panel once) within the first second.
+  for (int i = 0; i < 90; ++i) w.Frame();
   const uint64_t reads = Resources::FileReads();
   for (auto _ : state) {
     GameController::instance->LoadLevel(level);
