@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/asset_locator.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
@@ -38,6 +39,14 @@ void RemoveAbandonedTemporaryDataDirs() {
 }
 
 AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
+  if (options_.assets.empty()) {
+    AssetSearch search = FindAssets(ExecutableDir());
+    if (search.found.empty()) {
+      Log::Error("[app] " + NoAssetsMessage(search));
+      ok_ = false;
+    }
+    options_.assets = search.found;
+  }
   if (!options_.assets.empty()) Resources::SetRoot(options_.assets);
   if (options_.temporaryDataDir) {
     dataDir_ = MakeTemporaryDir(kTemporaryDataPrefix);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_context.h"
+#include "app/asset_locator.h"
 #include "app/scenario.h"
 #include "app/script_file.h"
 #include "app/screenshot_cmd.h"
@@ -23,9 +24,11 @@ struct Common {
   uint32_t seed = 1;
 };
 
-void AddCommon(CLI::App& cmd, Common& c) {
-  cmd.add_option("--assets", c.assets, "Assets folder (default: the game's own)");
-  cmd.add_option("--data-dir", c.dataDir, "Data folder for preferences (default: a fresh temporary one)");
+void AddCommon(CLI::App& cmd, Common& c,
+               const char* dataDirHelp = "Data folder for preferences (default: a fresh temporary one)") {
+  cmd.add_option("--assets", c.assets, "Assets folder (default: next to the game, else installed)")
+      ->check(CLI::ExistingDirectory);
+  cmd.add_option("--data-dir", c.dataDir, dataDirHelp);
   cmd.add_option("--seed", c.seed, "Seed of the random generator")->capture_default_str();
 }
 
@@ -72,17 +75,38 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
   return status;
 }
 
+// The command's --assets, else the top level's, else the game's own; false (after one line naming
+// the places tried) when there are none.
+bool ResolveAssets(Common& c, const Common& top) {
+  if (c.assets.empty()) c.assets = top.assets;
+  if (!c.assets.empty()) return true;
+  tickle::AssetSearch search = tickle::FindAssets(tickle::ExecutableDir());
+  if (search.found.empty()) {
+    std::fprintf(stderr, "tickle: %s\n", tickle::NoAssetsMessage(search).c_str());
+    return false;
+  }
+  c.assets = search.found.string();
+  return true;
+}
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 the run did what it was asked; 1 the run failed (a level failed verify, no\n"
+    "assets, a picture or trace not written, another game holds the data folder); 2 a bad\n"
+    "command-line argument or a script error.";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Tickle the Ogre"};
   cli.require_subcommand(0, 1);
+  cli.set_version_flag("--version", "tickle " TICKLE_VERSION);
+  cli.footer(kExitStatuses);
   bool hasWindow = false;
   bool headless = false;
   Common top;
   cli.add_flag("--has-window", hasWindow, "Exit 0 if this build can open a window here");
   cli.add_flag("--headless", headless, "Never open a window (run the headless demo)");
-  AddCommon(cli, top);
+  AddCommon(cli, top, "Data folder of the player's progress (default: $XDG_DATA_HOME/tickle-the-ogre)");
 
   Common simOpts;
   std::string script, tracePath = "-";
@@ -115,12 +139,19 @@ int main(int argc, char** argv) {
 
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    // The top level's help shows every command with its options.
+    if (!cli.get_subcommands().empty()) return cli.exit(e);
+    std::fputs(cli.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return 0;
   } catch (const CLI::ParseError& e) {
     // --help is a "parse error" of status 0; every other bad argument is a usage error.
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
   if (hasWindow) return tickle::CanOpenWindow() ? 0 : 1;
+  for (Common* c : {&top, &simOpts, &verifyOpts, &shotOpts, &demoOpts})
+    if (!ResolveAssets(*c, top)) return 1;
   // Runs killed before their end (a timeout, a kill) leave their temporary data behind.
   tickle::RemoveAbandonedTemporaryDataDirs();
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/app_context.h"
+#include "tests/app/shell_run.h"
 #include "engine/platform/instance_lock.h"
 
 namespace tickle {
@@ -22,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using SimRun = ShellRun;
 
 class Sim : public ::testing::Test {
  protected:
@@ -48,16 +45,7 @@ class Sim : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs `cmd` through the shell; its standard output is `out`.
-  static SimRun Run(const std::string& cmd) {
-    SimRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
+  static SimRun Run(const std::string& cmd) { return RunShell(cmd); }
   /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`.
   SimRun Sim_(const std::string& script, const std::string& extra = "", const std::string& env = "",
               bool shipped = false) {
@@ -67,11 +55,7 @@ class Sim : public ::testing::Test {
     std::string cmd = env + " " + std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
                       (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
                       err.string();
-    SimRun r = Run(cmd);
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
-    return r;
+    return RunShell(cmd, err);
   }
   fs::path dir_;
 };
