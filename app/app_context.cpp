@@ -75,7 +75,7 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
     }
   }
   sdk::SimulatedSdksOptions sdkOptions;
-  sdkOptions.lockstep = options_.headless;
+  sdkOptions.lockstep = options_.headless || options_.replayClock;
   sdkOptions.seed = options_.seed;
   sdkOptions.dataDir = dataDir_;
   sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
@@ -83,7 +83,7 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   sdks_ = std::make_unique<sdk::SimulatedSdks>(sdkOptions);
   kestrel::DevAdBackend::ResetAnswers();
   world_ = std::make_unique<World>();
-  world_->SetFixedClock(options_.headless);
+  world_->SetFixedClock(options_.headless || options_.replayClock);
   world_->random().Seed(options_.seed);
   world_->SetBeginFrameHook([clock = &sdks_->clock()](double now) { clock->Advance(now); });
 }

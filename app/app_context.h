@@ -21,6 +21,8 @@ struct AppOptions {
   uint32_t seed = 1;
   bool headless = true;           // fixed clock, no window
   bool temporaryDataDir = false;  // make a fresh one and remove it at the end
+  bool replayClock = false;       // a window session being recorded: the fixed clock and the
+                                  // SDKs' lockstep of headless runs, so that it replays alike
 };
 
 class AppContext {
@@ -33,6 +35,7 @@ class AppContext {
   World& world() { return *world_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   bool started() const { return started_; }
+  const AppOptions& options() const { return options_; }
   /// False when no assets were found or another running instance holds the data directory
   /// (after an error line naming it): the run must end at once, with exit status 1. The world
   /// exists either way.

@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/asset_locator.h"
+#include "app/replay_recorder.h"
 #include "app/scenario.h"
 #include "app/script_file.h"
 #include "app/screenshot_cmd.h"
@@ -57,6 +58,7 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
     if (app.ok()) {
       tickle::TraceWriter trace(out, app.world());
       tickle::ScenarioRunner runner(app, scriptName);
+      runner.SetShotHook(tickle::DrawFramePng);
       status = runner.Run(text);
       if (status != 0) std::fprintf(stderr, "%s\n", runner.error().c_str());
       app.Quit();
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
   Common top;
   cli.add_flag("--has-window", hasWindow, "Exit 0 if this build can open a window here");
   cli.add_flag("--headless", headless, "Never open a window (run the headless demo)");
+  std::string record;
+  cli.add_option("--record", record, "Record the window session as a scenario script (tickle sim FILE replays it)");
   AddCommon(cli, top, "Data folder of the player's progress (default: $XDG_DATA_HOME/tickle-the-ogre)");
 
   Common simOpts;
@@ -192,15 +196,27 @@ int main(int argc, char** argv) {
     options.seed = shotOpts.seed;
     return tickle::RunScreenshot(options, shotLevel, seconds, shotOut, w, h);
   }
-  if (!*demo && !headless && tickle::CanOpenWindow()) {
+  const bool window = !*demo && !headless && tickle::CanOpenWindow();
+  if (!record.empty() && !window) {
+    std::fprintf(stderr, "tickle: --record needs the window, and no window opens here\n");
+    return 1;
+  }
+  if (window) {
     tickle::AppOptions options;
     options.assets = top.assets;
     options.dataDir = top.dataDir;
     options.seed = top.seed;
     options.headless = false;
+    options.replayClock = !record.empty();
+    tickle::ReplayRecorder recorder;
+    std::string error;
+    if (!record.empty() && !recorder.Open(record, error)) {
+      std::fprintf(stderr, "tickle: %s\n", error.c_str());
+      return 2;
+    }
     tickle::AppContext app(options);
     if (!app.ok()) return 1;
-    return tickle::RunWindow(app);
+    return tickle::RunWindow(app, {record.empty() ? nullptr : &recorder, {}});
   }
   {
     Common& opts = *demo ? demoOpts : top;

@@ -41,7 +41,7 @@ TEST_F(Cli, VersionAndHelpNameEveryCommandOptionAndExitStatus) {
   EXPECT_EQ(h.status, 0) << h.err;
   for (const char* word : {"sim", "verify", "screenshot", "demo", "SCRIPT", "LEVELS", "--trace", "--jobs",
                            "--level", "--time", "--out", "--size", "--seed", "--data-dir", "--assets",
-                           "--headless", "--has-window", "--version", "Exit status: 0", "; 1",
+                           "--headless", "--has-window", "--version", "--record", "Exit status: 0", "; 1",
                            "; 2"})
     EXPECT_NE(h.out.find(word), std::string::npos) << word << " missing from:\n" << h.out;
   Result sub = Tickle("sim --help");
