@@ -1,7 +1,7 @@
 #include "app/level_driver.h"
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "game/core/game_controller.h"
 #include "game/level/board.h"
 #include "game/level/cell.h"

@@ -10,7 +10,7 @@
 #include "app/level_driver.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"

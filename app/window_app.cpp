@@ -15,7 +15,7 @@
 #include "engine/io/preferences.h"
 #include "engine/platform/url_opener.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"

@@ -7,7 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/io/template.h"
 #include "engine/tween/shortcuts.h"
 #include "game/level/collect_item.h"

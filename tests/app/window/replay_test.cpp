@@ -15,7 +15,7 @@
 #include "app/replay_recorder.h"
 #include "app/trace_writer.h"
 #include "app/window_app.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "tests/app/shell_run.h"
 
 namespace tickle {

@@ -1,7 +1,7 @@
 // The game controller: level loading, progress records, outcomes and screen adaptation.
 #include "tests/game/core/game_fixture.h"
 
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/section_settings.h"
