@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the level checks.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the documents' links, and
+# the install and package with the level checks. Leaks of system libraries are suppressed
+# (scripts/lsan.supp), so the suite passes on a desktop with a display as it does headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
