@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the documents' links, and
-# the install and package with the level checks. Leaks of system libraries are suppressed
-# (scripts/lsan.supp), so the suite passes on a desktop with a display as it does headless.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, a short run of every fuzz
+# target, the documents' links, and the install and package with the level checks. Leaks of
+# system libraries are suppressed (scripts/lsan.supp), so the suite passes on a desktop with a
+# display as it does headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -10,7 +11,7 @@ jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp
 
 echo "== release build and unit suite"
 scripts/build.sh build/release Release
@@ -23,6 +24,9 @@ ctest --test-dir build/asan -j "$jobs" --output-on-failure
 echo "== thread sanitizer (threaded tests)"
 scripts/build.sh build/tsan RelWithDebInfo thread threaded_tests
 ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure
+
+echo "== fuzzing (clang + AddressSanitizer, 30 s per target)"
+scripts/fuzz.sh 30
 
 echo "== documentation links"
 # Every link of the project's documents leads to a file of the repository.

@@ -9,7 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
-#include "game/services/ads/dev_ad_backend.h"
+#include "engine/net/async_web_request.h"
+#include "engine/net/reachability.h"
+#include "engine/platform/app_paths.h"
 #include "game/services/services_manager.h"
 #include "game/services/services_settings.h"
 #include "sdk/simulated_sdks.h"
@@ -48,7 +50,9 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
     options_.assets = search.found;
   }
   if (!options_.assets.empty()) Resources::SetRoot(options_.assets);
-  if (options_.temporaryDataDir) {
+  if (options_.memoryPreferences) {
+    // Nothing on disk: dataDir_ stays empty and the store stays in memory.
+  } else if (options_.temporaryDataDir) {
     dataDir_ = MakeTemporaryDir(kTemporaryDataPrefix);
     if (dataDir_.empty()) Log::Error("[app] could not make a temporary data directory; preferences stay in memory");
   } else {
@@ -74,6 +78,7 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
         break;
     }
   }
+  AppPaths::SetPersistentDataPath(dataDir_);
   sdk::SimulatedSdksOptions sdkOptions;
   sdkOptions.lockstep = options_.headless || options_.replayClock;
   sdkOptions.seed = options_.seed;
@@ -81,7 +86,12 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
   sdkOptions.assetRoot = Resources::Root();
   sdks_ = std::make_unique<sdk::SimulatedSdks>(sdkOptions);
-  kestrel::DevAdBackend::ResetAnswers();
+  // Headless runs see downloads finish in a fixed frame and answer reachability from the script.
+  AsyncWebRequest::SetLockstep(options_.headless);
+  if (options_.headless)
+    NetworkReachability::SetOverride([env = &sdks_->env()] { return env->online.load(); });
+  else
+    NetworkReachability::SetOverride({});
   world_ = std::make_unique<World>();
   world_->SetFixedClock(options_.headless || options_.replayClock);
   world_->random().Seed(options_.seed);
@@ -94,6 +104,8 @@ AppContext::~AppContext() {
   sdks_.reset();
   Resources::UnloadAll();
   Preferences::Close();
+  NetworkReachability::SetOverride({});
+  AppPaths::SetPersistentDataPath({});
   if (options_.temporaryDataDir && !dataDir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);  // still locked: no sweep of another run takes it

@@ -23,6 +23,7 @@ struct AppOptions {
   bool temporaryDataDir = false;  // make a fresh one and remove it at the end
   bool replayClock = false;       // a window session being recorded: the fixed clock and the
                                   // SDKs' lockstep of headless runs, so that it replays alike
+  bool memoryPreferences = false; // no file at all: the preferences live and die with the run
 };
 
 class AppContext {

@@ -1,20 +1,48 @@
 #include "app/level_driver.h"
 
 #include "engine/core/world.h"
+#include "engine/io/preferences.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_scroller.h"
+#include "engine/ui/ui_raycaster.h"
 #include "engine/view/camera.h"
 #include "game/core/game_controller.h"
 #include "game/level/board.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
+#include "game/ui/list_level.h"
 #include "game/ui/ui_controller.h"
 
 namespace tickle {
+
+AppOptions LevelRun::Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
+  AppOptions o;
+  o.assets = assets;
+  o.dataDir = dataDir;
+  o.temporaryDataDir = dataDir.empty();
+  o.headless = true;
+  return o;
+}
+
+Level* LevelRun::Load(int n) {
+  if (!app.ok()) return nullptr;  // another run holds the data directory
+  Preferences::Main().SetInt("FirstOpenKey", 0);
+  if (!app.Start()) return nullptr;
+  app.world().Frame();
+  return OpenLevel(n);
+}
 
 Level* OpenLevel(int n) {
   GameController* gc = GameController::instance;
   if (!gc) return nullptr;
   UIController* ui = UIController::instance;
-  if (ui && ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
+  if (ui) {
+    // Whatever screen is up gives way to the level, as after a pick in the level list.
+    ui->HideMainMenu();
+    if (ListLevel* list = ui->listLevel.get(); list && list->showing) list->OnClose();
+    if (ui->gamePlay && ui->currentState != UIController::State::Play) ui->gamePlay->OnOpen();
+  }
   gc->LoadLevel(n);
   return GameController::CurrentLevel();
 }
@@ -58,6 +86,42 @@ bool DragCell(World& world, const Cell& from, const Cell& to) {
   in.Release(*b);
   world.Frame();
   return true;
+}
+
+Button* FindButton(World& world, const std::string& name) {
+  Button* found = nullptr;
+  for (Button* b : world.FindObjectsOfType<Button>()) {
+    if (b->gameObject()->name() != name) continue;
+    if (b->IsInteractable() || !found || !found->IsInteractable()) found = b;
+  }
+  return found;
+}
+
+void TapAt(World& world, Vector2 point) {
+  world.input().Press(point);
+  world.Frame();
+  world.input().Release(point);
+  world.Frame();
+}
+
+RecyclingScroller* ActiveScroller(World& world) {
+  auto all = world.FindObjectsOfType<RecyclingScroller>();
+  return all.empty() ? nullptr : all.back();
+}
+
+void DragScroller(World& world, RecyclingScroller& scroller, float dy) {
+  RectTransform* rect = scroller.gameObject()->GetComponent<RectTransform>();
+  if (!rect) return;
+  const Vector2 from = UiRaycaster::ScreenPointOf(*rect);
+  constexpr int kSteps = 12;  // 0.2 s of frames
+  world.input().Press(from);
+  world.Frame();
+  for (int i = 1; i <= kSteps; ++i) {
+    world.input().Move({from.x, from.y + dy * float(i) / kSteps});
+    world.Frame();
+  }
+  world.input().Release({from.x, from.y + dy});
+  world.Frame();
 }
 
 }  // namespace tickle

@@ -4,17 +4,32 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
+#include "app/app_context.h"
 #include "engine/core/math.h"
 
 namespace tickle {
 
+class Button;
 class Cell;
+class RecyclingScroller;
 class Level;
 class World;
 
-/// Opens the HUD (the UI state becomes Play) and loads level `n` with GameController::LoadLevel,
-/// as the headless commands do. Returns the loaded level, or null when there is no controller or
+/// A started headless app with one level loaded, as the level checks use it.
+struct LevelRun {
+  explicit LevelRun(const AppOptions& options) : app(options) {}
+  /// Headless options with preferences in `dataDir` (a fresh temporary one when empty).
+  static AppOptions Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir);
+  /// Starts the play scene (not as a first launch, which would load level 1 by itself) and
+  /// loads level `n`; null when either does not load.
+  Level* Load(int n);
+  AppContext app;
+};
+
+/// Hides the main menu and the level list, opens the HUD (the UI state becomes Play) and loads
+/// level `n` with GameController::LoadLevel, as the headless commands do. Returns the loaded level, or null when there is no controller or
 /// the template does not load.
 Level* OpenLevel(int n);
 /// Runs fixed-clock frames until `done` holds or `seconds` have passed; returns `done()`.
@@ -25,5 +40,14 @@ Cell* BoardCell(int index);
 std::optional<Vector2> CellScreenCentre(const Cell& cell);
 /// Presses on `from`, moves to `to` over 0.2 s and releases. False when there is no camera.
 bool DragCell(World& world, const Cell& from, const Cell& to);
+/// The active button whose object is named `name` that a tap would reach: the last interactable
+/// one in tree order (the topmost screen), else the last one. Null when none is active.
+Button* FindButton(World& world, const std::string& name);
+/// Presses and releases the pointer at `point`, each in its own frame.
+void TapAt(World& world, Vector2 point);
+/// The last active recycling list view, or null.
+RecyclingScroller* ActiveScroller(World& world);
+/// Presses on the centre of `scroller`, moves by `dy` pixels up over 0.2 s and releases.
+void DragScroller(World& world, RecyclingScroller& scroller, float dy);
 
 }  // namespace tickle

@@ -12,6 +12,7 @@
 #include "app/scenario.h"
 #include "app/script_file.h"
 #include "app/screenshot_cmd.h"
+#include "app/solve.h"
 #include "app/trace_writer.h"
 #include "app/verify.h"
 #include "app/window_app.h"
@@ -96,6 +97,14 @@ constexpr const char* kExitStatuses =
     "assets, a picture or trace not written, another game holds the data folder); 2 a bad\n"
     "command-line argument or a script error.";
 
+/// The level list of a command; false after one line naming what was wrong.
+bool ParseLevels(const char* command, const std::string& list, std::vector<int>& levels) {
+  std::string error;
+  if (tickle::ParseLevelList(list, levels, error)) return true;
+  std::fprintf(stderr, "tickle %s: %s\n", command, error.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,6 +136,17 @@ int main(int argc, char** argv) {
   verify->add_option("--jobs", jobs, "Levels checked at once")->check(CLI::Range(1, 64));
   AddCommon(*verify, verifyOpts);
 
+  Common solveOpts;
+  std::string solveList = "1-50";
+  tickle::SolveOptions solveOptions;
+  CLI::App* solve = cli.add_subcommand("solve", "Search every sequence of a few swaps of each level");
+  solve->add_option("LEVELS", solveList, "Levels, like 1-10,12")->capture_default_str();
+  solve->add_option("--depth", solveOptions.depth, "Most swaps in a sequence")->check(CLI::Range(1, 3))->capture_default_str();
+  solve->add_option("--jobs", solveOptions.jobs, "Processes searching at once")->check(CLI::Range(1, 64));
+  solve->add_flag("--json", solveOptions.json, "One JSON object per level instead of text");
+  solve->add_flag("--check", solveOptions.check, "Fail unless every level passes the level checks");
+  AddCommon(*solve, solveOpts);
+
   Common shotOpts;
   int shotLevel = 1;
   std::string shotTime, shotOut, shotSize = "1080x1920";
@@ -154,7 +174,7 @@ int main(int argc, char** argv) {
   }
 
   if (hasWindow) return tickle::CanOpenWindow() ? 0 : 1;
-  for (Common* c : {&top, &simOpts, &verifyOpts, &shotOpts, &demoOpts})
+  for (Common* c : {&top, &simOpts, &verifyOpts, &solveOpts, &shotOpts, &demoOpts})
     if (!ResolveAssets(*c, top)) return 1;
   // Runs killed before their end (a timeout, a kill) leave their temporary data behind.
   tickle::RemoveAbandonedTemporaryDataDirs();
@@ -167,14 +187,15 @@ int main(int argc, char** argv) {
     }
     return RunScript(simOpts, script, text, tracePath);
   }
+  std::vector<int> levels;
   if (*verify) {
-    std::vector<int> levels;
-    std::string error;
-    if (!tickle::ParseLevelList(levelList, levels, error)) {
-      std::fprintf(stderr, "tickle verify: %s\n", error.c_str());
-      return 2;
-    }
+    if (!ParseLevels("verify", levelList, levels)) return 2;
     return tickle::RunVerify(levels, jobs, verifyOpts.assets, verifyOpts.dataDir);
+  }
+  if (*solve) {
+    if (!ParseLevels("solve", solveList, levels)) return 2;
+    solveOptions.assets = solveOpts.assets;
+    return tickle::RunSolve(levels, solveOptions);
   }
   if (*shot) {
     int w = 0, h = 0;

@@ -6,15 +6,19 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/ads_command.h"
 #include "app/app_context.h"
 #include "app/level_driver.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/recycling_scroller.h"
+#include "engine/ui/ui_raycaster.h"
 #include "engine/view/screen.h"
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
-#include "game/services/ads/dev_ad_backend.h"
 #include "sdk/simulated_sdks.h"
 #include "game/ui/ui_controller.h"
 
@@ -28,6 +32,8 @@ std::vector<std::string> SplitWords(const std::string& line) {
   while (in >> w) words.push_back(w);
   return words;
 }
+
+bool IsPointerCall(const std::string& word) { return word == "press" || word == "move" || word == "release"; }
 }  // namespace
 
 std::string ParseSeconds(const std::string& word, double& out) {
@@ -51,9 +57,14 @@ int ScenarioRunner::Run(const std::string& text) {
   while (!quit_ && std::getline(in, raw)) {
     ++line_;
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-    if (raw.find(';') != std::string::npos) {
-      if (!RunSameFrame(raw)) return 2;
-      continue;
+    // Only a line that starts with a pointer call splits at ";"; elsewhere it is part of a value
+    // (a remote configuration list, a push message's body).
+    if (auto semicolon = raw.find(';'); semicolon != std::string::npos) {
+      auto head = SplitWords(raw.substr(0, semicolon));
+      if (head.empty() || IsPointerCall(head[0])) {
+        if (!RunSameFrame(raw)) return 2;
+        continue;
+      }
     }
     auto words = SplitWords(raw);
     if (words.empty()) continue;
@@ -147,17 +158,8 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     return true;
   }
   if (cmd == "ads") {
-    if (!expect(3)) return false;
-    const std::string& format = w[1];
-    if (format != "interstitial" && format != "rewarded" && format != "banner" && format != "appopen")
-      return Fail("ads needs interstitial, rewarded, banner or appopen, not \"" + format + "\"");
-    kestrel::DevAdAnswer answer;
-    if (w[2] == "ready") answer = kestrel::DevAdAnswer::Ready;
-    else if (w[2] == "fail") answer = kestrel::DevAdAnswer::Fail;
-    else if (w[2] == "noreward") answer = kestrel::DevAdAnswer::NoReward;
-    else return Fail("ads " + format + " needs ready, fail or noreward, not \"" + w[2] + "\"");
-    kestrel::DevAdBackend::SetAnswer(format, answer);
-    return true;
+    std::string error = ApplyAdsCommand(app_.sdks().ads(), std::vector<std::string>(w.begin() + 1, w.end()));
+    return error.empty() ? true : Fail(error);
   }
   if (cmd == "seed") {
     if (!expect(2)) return false;
@@ -199,7 +201,7 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     Frames(s);
     return true;
   }
-  if (cmd == "press" || cmd == "move" || cmd == "release") {
+  if (IsPointerCall(cmd)) {
     if (!Pointer(w)) return false;
     world.Frame();
     return true;
@@ -217,6 +219,25 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     Cell* to = BoardCell(b);
     if (!from || !to) return Fail("drag: the board has no cell " + std::to_string(from ? b : a));
     if (!DragCell(world, *from, *to)) return Fail("drag: there is no main camera");
+    return true;
+  }
+  if (cmd == "tap") {
+    if (!expect(2) || !EnsureStarted()) return false;
+    Button* button = FindButton(world, w[1]);
+    if (!button) return Fail("tap: no active button named \"" + w[1] + "\"");
+    if (!button->IsInteractable()) return Fail("tap: the button \"" + w[1] + "\" is disabled");
+    RectTransform* rect = button->gameObject()->GetComponent<RectTransform>();
+    if (!rect) return Fail("tap: the button \"" + w[1] + "\" has no rectangle");
+    TapAt(world, UiRaycaster::ScreenPointOf(*rect));
+    return true;
+  }
+  if (cmd == "scroll") {
+    if (!expect(2)) return false;
+    float dy = 0;
+    if (!ParseFloat(w[1], dy) || !EnsureStarted()) return false;
+    RecyclingScroller* scroller = ActiveScroller(world);
+    if (!scroller) return Fail("scroll: no list is shown");
+    DragScroller(world, *scroller, dy);
     return true;
   }
   if (cmd == "until") {
@@ -270,7 +291,7 @@ bool ScenarioRunner::RunSameFrame(const std::string& line) {
   while (std::getline(in, part, ';')) {
     auto words = SplitWords(part);
     if (words.empty()) return Fail("an empty command between \";\"");
-    if (words[0] != "press" && words[0] != "move" && words[0] != "release")
+    if (!IsPointerCall(words[0]))
       return Fail("only press, move and release share a line, not \"" + words[0] + "\"");
     calls.push_back(std::move(words));
   }

@@ -11,7 +11,6 @@
 #include "app/app_context.h"
 #include "app/level_driver.h"
 #include "engine/core/log.h"
-#include "engine/io/preferences.h"
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/hint.h"
@@ -32,29 +31,6 @@ std::string Seconds(double s) {
   std::snprintf(buf, sizeof buf, "%.1f", s);
   return buf;
 }
-
-/// A started app with level `n` loaded; null level when it does not load.
-struct LevelRun {
-  explicit LevelRun(const std::filesystem::path& assets, const std::filesystem::path& dataDir)
-      : app(Options(assets, dataDir)) {}
-  static AppOptions Options(const std::filesystem::path& assets, const std::filesystem::path& dataDir) {
-    AppOptions o;
-    o.assets = assets;
-    o.dataDir = dataDir;
-    o.temporaryDataDir = dataDir.empty();
-    o.headless = true;
-    return o;
-  }
-  Level* Load(int n) {
-    if (!app.ok()) return nullptr;
-    // Not a first launch: the first launch would load level 1 by itself.
-    Preferences::Main().SetInt("FirstOpenKey", 0);
-    if (!app.Start()) return nullptr;
-    app.world().Frame();
-    return OpenLevel(n);
-  }
-  AppContext app;
-};
 
 /// The cell the character stands in (its nearest cell).
 const Cell* HeroCell(const Level& level) { return level.NearestCellToCharactor(); }
@@ -152,7 +128,7 @@ VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::
     return head + "FAILED (does not load)";
   };
   {
-    LevelRun idle(assets, dataDir("idle"));
+    LevelRun idle(LevelRun::Options(assets, dataDir("idle")));
     Level* level = idle.Load(n);
     if (!level) {
       r.line = notLoaded();
@@ -165,7 +141,7 @@ VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::
       return r;
     }
   }
-  LevelRun play(assets, dataDir("solve"));
+  LevelRun play(LevelRun::Options(assets, dataDir("solve")));
   Level* level = play.Load(n);
   if (!level) {
     r.line = notLoaded();

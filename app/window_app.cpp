@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/level_driver.h"
 #include "app/replay_recorder.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -20,6 +21,9 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/render/sdl_screen_capture.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/recycling_scroller.h"
+#include "game/ui/ui_controller.h"
 
 namespace tickle {
 
@@ -56,6 +60,11 @@ class PointerFeed {
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           Release(FromPoints(float(e.button.x), float(e.button.y)));
         break;
+      case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input_.Scroll({flip * float(e.wheel.x), flip * float(e.wheel.y)});
+        break;
+      }
       case SDL_FINGERDOWN:
         if (finger_ == kNoFinger) {
           finger_ = e.tfinger.fingerId;
@@ -125,6 +134,45 @@ class PointerFeed {
   bool heldRelease_ = false;
   Vector2 releaseAt_;
 };
+
+// The keyboard: Escape, Backspace and the platform's back key are the back button (on the main
+// menu it quits); the arrow and page keys scroll a shown list like the wheel; Tab and Shift+Tab
+// choose a button and Enter or Space clicks it. Returns false when the app should quit.
+bool HandleKey(SDL_Keycode key, Uint16 mods, World& world) {
+  float notches = 0;
+  UiEventSystem* ui = UiEventSystem::current;
+  switch (key) {
+    case SDLK_TAB:
+      if (ui) ui->SelectNext((mods & KMOD_SHIFT) ? -1 : 1);
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      if (ui) ui->SubmitSelected();
+      break;
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+      return !UIController::instance || UIController::instance->OnBack();
+    case SDLK_UP:
+      notches = 1;
+      break;
+    case SDLK_DOWN:
+      notches = -1;
+      break;
+    case SDLK_PAGEUP:
+      notches = 5;
+      break;
+    case SDLK_PAGEDOWN:
+      notches = -5;
+      break;
+    default:
+      break;
+  }
+  if (notches != 0)
+    if (RecyclingScroller* list = ActiveScroller(world)) list->OnScroll({0, notches});
+  return true;
+}
 
 void FollowDrawableSize(SdlRenderBackend& backend) {
   int w = 0, h = 0;
@@ -218,14 +266,18 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
             FollowDrawableSize(*view);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:  // a desktop without a window manager only hides windows
             if (!paused) Pause(world, recorder, paused = true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
             if (paused) Pause(world, recorder, paused = false);
             break;
           default:
             break;
         }
+      } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        running = HandleKey(e.key.keysym.sym, e.key.keysym.mod, world);
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
         if (!paused) Pause(world, recorder, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {

@@ -14,6 +14,11 @@ add_link_options(LINKER:--no-as-needed)
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
 
 set(TICKLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# GCC 12 reports "literal" + std::string as an overlapping memcpy at -O2 (GCC bug 105651: the
+# warning comes from its own <string>, for code that is fine); later compilers do not.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TICKLE_WARNINGS -Wno-restrict)
+endif()
 if(TICKLE_SANITIZE)
   # Sanitizer builds hunt faults, not speed: -O1 with line tables keeps reports readable (file and
   # line on every frame) and compiles in three quarters of the time of -O2 -g.

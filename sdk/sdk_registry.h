@@ -7,11 +7,22 @@ namespace tickle::sdk {
 class CloudSuite;
 class Social;
 class Attribution;
+class SdkClock;
+namespace network {
+class MobileAds;
+}
+namespace mediation {
+class Mediation;
+}
 
 struct SdkSet {
   CloudSuite* cloud = nullptr;
   Social* social = nullptr;
   Attribution* attribution = nullptr;
+  network::MobileAds* network = nullptr;
+  mediation::Mediation* mediation = nullptr;
+  /// The device's clock as the SDKs see it (the wall clock of ad expiry).
+  const SdkClock* clock = nullptr;
 };
 
 /// Main thread.

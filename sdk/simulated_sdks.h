@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "sdk/ad_mediation_sim.h"
+#include "sdk/ad_network_sim.h"
+#include "sdk/ad_sim_settings.h"
 #include "sdk/attribution_sim.h"
 #include "sdk/cloud_suite_sim.h"
 #include "sdk/sdk_registry.h"
@@ -35,6 +38,10 @@ class SimulatedSdks {
   CloudSuiteSim& cloud() { return cloud_; }
   SocialSim& social() { return social_; }
   AttributionSim& attribution() { return attribution_; }
+  network::AdNetworkSim& network() { return network_; }
+  mediation::MediationSim& mediation() { return mediation_; }
+  /// How both ad SDKs answer.
+  AdSimSettings& ads() { return adSettings_; }
   /// Stops the threads now; what they still had queued is dropped (with one log line).
   void Shutdown();
 
@@ -45,6 +52,11 @@ class SimulatedSdks {
   SdkWorker attributionWorker_;
   SocialSim social_;
   AttributionSim attribution_;
+  AdSimSettings adSettings_;
+  SdkWorker networkWorker_;
+  SdkWorker mediationWorker_;
+  network::AdNetworkSim network_;
+  mediation::MediationSim mediation_;
   bool shutDown_ = false;
 };
 

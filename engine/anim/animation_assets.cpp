@@ -1,10 +1,8 @@
 // AnimationAssets: file lookup under the assets root, the per-kind caches and JSON entry points.
 #include "engine/anim/animation_assets.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "engine/anim/animation_json.h"
 
@@ -41,6 +39,10 @@ std::string Stem(std::string_view path) {
 // Parses text into `out`; reports a syntax error as one problem. The JSON library signals errors
 // by exception, which stops here.
 bool ParseText(std::string_view text, animjson::Problems& p, nlohmann::json& out) {
+  if (std::string tooBig = content::CheckJson(text); !tooBig.empty()) {
+    p.Add("", tooBig);
+    return false;
+  }
   try {
     out = nlohmann::json::parse(text.begin(), text.end());
     return true;
@@ -54,15 +56,10 @@ bool ParseText(std::string_view text, animjson::Problems& p, nlohmann::json& out
 }
 
 bool ReadFile(const std::string& file, animjson::Problems& p, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    p.Add("", "cannot open file");
-    return false;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  text = buf.str();
-  return true;
+  std::string problem;
+  if (content::ReadFile(file, text, problem)) return true;
+  p.Add("", problem);
+  return false;
 }
 
 std::shared_ptr<const AnimationClip> ParseClipDoc(std::string_view text, animjson::Problems& p,

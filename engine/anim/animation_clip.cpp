@@ -13,11 +13,13 @@ namespace tickle {
 
 float ClipCurve::Evaluate(float time) const {
   if (keys.empty()) return 0;
-  if (time <= keys.front().time) return keys.front().value;
+  // NaN compares false both ways: it reads the first value like any time before the keys.
+  if (!(time > keys.front().time)) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
   // First key strictly after `time`; the one before it starts the segment.
   auto next = std::upper_bound(keys.begin(), keys.end(), time,
                                [](float t, const ClipKey& k) { return t < k.time; });
+  if (next == keys.begin() || next == keys.end()) return keys.back().value;  // unsorted keys
   const ClipKey& b = *next;
   const ClipKey& a = *(next - 1);
   const float span = b.time - a.time;
@@ -31,7 +33,7 @@ float ClipCurve::Evaluate(float time) const {
 }
 
 float AnimationClip::WrapTime(float time) const {
-  if (length <= 0) return 0;
+  if (!(length > 0) || !std::isfinite(length) || !std::isfinite(time)) return 0;
   if (loop) {
     float t = std::fmod(time, length);
     return t < 0 ? t + length : t;

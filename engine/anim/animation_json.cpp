@@ -3,6 +3,9 @@
 // pass reports all of them.
 #include "engine/anim/animation_json.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "engine/anim/animation_assets.h"
@@ -13,11 +16,10 @@ namespace tickle::animjson {
 using nlohmann::json;
 
 void Problems::Add(std::string_view key, std::string_view what) {
-  ++count_;
   std::string line = "[anim] " + source_ + ": ";
   if (!key.empty()) line.append(key).append(": ");
   line.append(what);
-  Log::Error(line);
+  lines_.Add(line);
 }
 
 namespace {
@@ -29,21 +31,37 @@ std::string Index(const std::string& key, size_t i) {
   return key + "[" + std::to_string(i) + "]";
 }
 
+// A number that is finite as a float (1e39 is not).
+bool FiniteFloat(const json& v, float& out) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+  out = float(d);
+  return true;
+}
+
+// A time in seconds: finite, from 0 to kMaxClipSeconds. Empty when it is one, else the problem.
+std::string TimeProblem(float t) {
+  if (t < 0) return "negative time";
+  if (t > kMaxClipSeconds) return "a time beyond " + std::to_string(int(kMaxClipSeconds)) + " s";
+  return {};
+}
+
 // Optional members: absent leaves `out` unchanged; present with the wrong kind is a problem.
 bool ReadFloat(const json& obj, const char* name, float& out, const std::string& key, Problems& p) {
   auto it = obj.find(name);
   if (it == obj.end()) return false;
-  if (!it->is_number()) {
-    p.Add(Sub(key, name), "expected a number");
+  if (!FiniteFloat(*it, out)) {
+    p.Add(Sub(key, name), it->is_number() ? "a number too large" : "expected a number");
     return false;
   }
-  out = it->get<float>();
   return true;
 }
 bool ReadInt(const json& obj, const char* name, int& out, const std::string& key, Problems& p) {
   auto it = obj.find(name);
   if (it == obj.end()) return false;
-  if (!it->is_number_integer()) {
+  if (!it->is_number_integer() || it->get<int64_t>() < INT32_MIN ||
+      it->get<int64_t>() > INT32_MAX) {
     p.Add(Sub(key, name), "expected a whole number");
     return false;
   }
@@ -136,10 +154,7 @@ bool ParseProperty(const std::string& text, PropertyRef& out) {
 
 // A number, or for an activity curve a bool.
 bool KeyNumber(const json& v, float& out) {
-  if (v.is_number()) {
-    out = v.get<float>();
-    return true;
-  }
+  if (v.is_number()) return FiniteFloat(v, out);
   if (v.is_boolean()) {
     out = v.get<bool>() ? 1.0f : 0.0f;
     return true;
@@ -227,15 +242,16 @@ void ReadCurve(const json& c, const std::string& key, AnimationClip& clip, Probl
   for (size_t i = 0; i < keys->size(); ++i) {
     const std::string kk = Index(keysKey, i);
     const json *time, *value, *in, *out;
+    float t = 0;
     if (!SplitKey((*keys)[i], time, value, in, out) || !time->is_number()) {
       p.Add(kk,
             "expected [time, value], [time, value, inTangent, outTangent] or "
             "{\"time\", \"value\"}");
       continue;
     }
-    const float t = time->get<float>();
-    if (t < 0) {
-      p.Add(kk, "negative time");
+    if (!FiniteFloat(*time, t)) t = kMaxClipSeconds + 1;  // reported as beyond the bound
+    if (std::string problem = TimeProblem(t); !problem.empty()) {
+      p.Add(kk, problem);
       continue;
     }
     if (prop.kind == ClipTrackKind::Sprite) {
@@ -248,15 +264,13 @@ void ReadCurve(const json& c, const std::string& key, AnimationClip& clip, Probl
     }
     ClipKey k;
     k.time = t;
-    if ((in && !in->is_number()) || (out && !out->is_number())) {
-      p.Add(kk, "tangents must be numbers");
+    if ((in && !FiniteFloat(*in, k.inTangent)) || (out && !FiniteFloat(*out, k.outTangent))) {
+      p.Add(kk, "tangents must be finite numbers");
       continue;
     }
-    if (in) k.inTangent = in->get<float>();
-    if (out) k.outTangent = out->get<float>();
     if (prop.channel >= 0) {
       if (!KeyNumber(*value, k.value)) {
-        p.Add(kk, "expected a number as the value");
+        p.Add(kk, "expected a finite number as the value");
         continue;
       }
       track->channels[prop.channel].keys.push_back(k);
@@ -266,15 +280,17 @@ void ReadCurve(const json& c, const std::string& key, AnimationClip& clip, Probl
       p.Add(kk, "expected a list of " + std::to_string(prop.width) + " numbers as the value");
       continue;
     }
+    float values[4];
     bool ok = true;
-    for (int ch = 0; ch < prop.width; ++ch) ok = ok && (*value)[ch].is_number();
+    for (int ch = 0; ch < prop.width; ++ch) ok = ok && FiniteFloat((*value)[ch], values[ch]);
     if (!ok) {
-      p.Add(kk, "expected a list of " + std::to_string(prop.width) + " numbers as the value");
+      p.Add(kk,
+            "expected a list of " + std::to_string(prop.width) + " finite numbers as the value");
       continue;
     }
     for (int ch = 0; ch < prop.width; ++ch) {
       ClipKey kc = k;
-      kc.value = (*value)[ch].get<float>();
+      kc.value = values[ch];
       track->channels[ch].keys.push_back(kc);
     }
   }
@@ -291,8 +307,8 @@ void ReadEvent(const json& e, const std::string& key, AnimationClip& clip, Probl
     return;
   }
   if (!ReadFloat(e, "time", ev.time, key, p)) return;
-  if (ev.time < 0) {
-    p.Add(Sub(key, "time"), "negative time");
+  if (std::string problem = TimeProblem(ev.time); !problem.empty()) {
+    p.Add(Sub(key, "time"), problem);
     return;
   }
   if (!ReadString(e, "function", ev.functionName, key, p, true)) return;
@@ -307,7 +323,7 @@ void ReadEvent(const json& e, const std::string& key, AnimationClip& clip, Probl
 void CheckVersion(const json& j, Problems& p) {
   auto it = j.find("format_version");
   if (it == j.end()) return;  // files written before versions existed read as version 1
-  if (!it->is_number_integer() || it->get<int>() != 1)
+  if (!it->is_number_integer() || it->get<int64_t>() != 1)
     p.Add("format_version", "unsupported version (expected 1)");
 }
 
@@ -319,9 +335,9 @@ std::shared_ptr<AnimationClip> ReadClip(const json& j, const std::string& key, P
   const int before = p.count();
   auto clip = std::make_shared<AnimationClip>();
   ReadString(j, "name", clip->name, key, p);
-  if (ReadFloat(j, "length", clip->length, key, p) && clip->length < 0) {
-    p.Add(Sub(key, "length"), "negative length");
-    clip->length = 0;
+  if (ReadFloat(j, "length", clip->length, key, p)) {
+    if (std::string problem = TimeProblem(clip->length); !problem.empty())
+      p.Add(Sub(key, "length"), problem);
   }
   ReadBool(j, "loop", clip->loop, key, p);
   if (const json* curves = ReadArray(j, "curves", key, p)) {
@@ -414,14 +430,18 @@ void ReadParameters(const json& j, AnimatorController& c, Problems& p) {
     }
     if (auto d = e.find("default"); d != e.end()) {
       using T = AnimatorControllerParameterType;
-      if (par.type == T::Float && d->is_number())
-        par.defaultFloat = d->get<float>();
-      else if (par.type == T::Int && d->is_number_integer())
-        par.defaultInt = d->get<int>();
-      else if ((par.type == T::Bool || par.type == T::Trigger) && d->is_boolean())
-        par.defaultBool = d->get<bool>();
-      else
-        p.Add(Sub(key, "default"), "does not fit the type " + type);
+      bool fits = false;
+      if (par.type == T::Float) {
+        fits = FiniteFloat(*d, par.defaultFloat);
+      } else if (par.type == T::Int) {
+        fits = d->is_number_integer() && d->get<int64_t>() >= INT32_MIN &&
+               d->get<int64_t>() <= INT32_MAX;
+        if (fits) par.defaultInt = d->get<int>();
+      } else {
+        fits = d->is_boolean();
+        if (fits) par.defaultBool = d->get<bool>();
+      }
+      if (!fits) p.Add(Sub(key, "default"), "does not fit the type " + type);
     }
     c.parameters.push_back(std::move(par));
   }

@@ -31,6 +31,31 @@ void GameObject::SetActive(bool active) {
   PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+namespace {
+// The components or children an activation walks, taken before the first callback so that the
+// callbacks may change the lists. Kept on the stack for the usual small object, so switching
+// objects on and off (pools, recycled list rows) allocates nothing.
+template <class T>
+class Snapshot {
+ public:
+  template <class List>
+  explicit Snapshot(const List& list) : size_(list.size()) {
+    if (size_ > kInline) heap_.resize(size_);
+    Ref<T>* out = data();
+    for (size_t i = 0; i < size_; ++i) out[i] = list[i].get();
+  }
+  const Ref<T>* begin() const { return size_ > kInline ? heap_.data() : inline_; }
+  const Ref<T>* end() const { return begin() + size_; }
+
+ private:
+  static constexpr size_t kInline = 16;
+  Ref<T>* data() { return size_ > kInline ? heap_.data() : inline_; }
+  Ref<T> inline_[kInline];
+  std::vector<Ref<T>> heap_;
+  size_t size_;
+};
+}  // namespace
+
 void GameObject::PropagateActive(bool parentActive) {
   bool now = parentActive && activeSelf_ && !destroying_;
   if (now == activeInHierarchy_) return;
@@ -38,10 +63,8 @@ void GameObject::PropagateActive(bool parentActive) {
   Ref<GameObject> self(this);
 
   if (!components_.empty()) {
-    std::vector<Ref<Component>> comps;
-    comps.reserve(components_.size());
-    for (auto& c : components_) comps.emplace_back(c.get());
-    for (auto& ref : comps) {
+    Snapshot<Component> comps(components_);
+    for (const Ref<Component>& ref : comps) {
       if (!self) return;
       Component* c = ref.get();
       if (!c || c->destroyed_ || c->gameObject_ != this) continue;
@@ -55,10 +78,8 @@ void GameObject::PropagateActive(bool parentActive) {
     }
   }
   if (!self || children_.empty()) return;
-  std::vector<Ref<GameObject>> kids;
-  kids.reserve(children_.size());
-  for (auto& ch : children_) kids.emplace_back(ch.get());
-  for (auto& ref : kids) {
+  Snapshot<GameObject> kids(children_);
+  for (const Ref<GameObject>& ref : kids) {
     if (!self) return;
     GameObject* ch = ref.get();
     if (ch && ch->parent_ == this) ch->PropagateActive(activeInHierarchy_);

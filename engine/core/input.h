@@ -13,6 +13,9 @@ class PointerInput {
   bool GetMouseButton() const { return held_; }
   bool GetMouseButtonUp() const { return up_; }
   Vector3 mousePosition() const { return {position_.x, position_.y, 0}; }
+  /// Mouse-wheel movement this frame in wheel notches (y > 0: the wheel turned away from the
+  /// user, which scrolls content down into view from above).
+  Vector2 mouseScrollDelta() const { return scroll_; }
   /// Only the first pointer counts while multi-touch is off (the game switches it off).
   bool multiTouchEnabled() const { return multiTouch_; }
   void SetMultiTouchEnabled(bool on) { multiTouch_ = on; }
@@ -33,12 +36,16 @@ class PointerInput {
     if (pendingHeld_ || held_) pendingUp_ = true;
     pendingHeld_ = false;
   }
+  /// Wheel notches turned since the last frame; they add up until the frame takes them.
+  void Scroll(Vector2 notches) { pendingScroll_ = pendingScroll_ + notches; }
   /// Called by the world at the start of each frame: pending edges become this frame's state.
   void BeginFrame() {
     if (hasLater_ && !pendingDown_) {
       position_ = later_;
       hasLater_ = false;
     }
+    scroll_ = pendingScroll_;
+    pendingScroll_ = {};
     down_ = pendingDown_;
     up_ = pendingUp_;
     held_ = pendingHeld_ || (down_ && up_);
@@ -60,6 +67,7 @@ class PointerInput {
   Vector2 position_{};
   Vector2 later_{};  // where the pointer moved during a press's frame
   bool hasLater_ = false;
+  Vector2 scroll_{}, pendingScroll_{};
   bool down_ = false, held_ = false, up_ = false;
   bool pendingDown_ = false, pendingHeld_ = false, pendingUp_ = false;
   bool multiTouch_ = true;

@@ -14,12 +14,15 @@ class CompileState {
  public:
   CompileState(Template& out, std::string display) : out(out), display(std::move(display)) {}
 
-  /// Records `message` at the current object / component / field.
+  /// Records `message` at the current object / component / field. Only the first lines of a
+  /// file are kept; the rest are counted.
   void Error(std::string_view message);
+  bool failed() const { return errorCount > 0; }
 
   Template& out;
   std::string display;
   std::vector<std::string> errors;
+  size_t errorCount = 0;
 
   // Where the compiler is, for error lines.
   std::string objectPath;  // empty: the file itself
@@ -36,6 +39,10 @@ class CompileState {
   std::vector<Node>& nodes() { return out.nodes_; }
   std::vector<ComponentNode>& components() { return out.components_; }
   std::unordered_map<std::string, Target>& ids() { return out.ids_; }
+  std::unordered_map<const RegisteredType*, size_t>& budgets() { return out.budgets_; }
+  static const std::unordered_map<const RegisteredType*, size_t>& BudgetsOf(const Template& t) {
+    return t.budgets_;
+  }
   static const std::vector<Node>& NodesOf(const Template& t) { return t.nodes_; }
   static const std::vector<ComponentNode>& ComponentsOf(const Template& t) { return t.components_; }
   static const std::unordered_map<std::string, Target>& IdsOf(const Template& t) { return t.ids_; }

@@ -92,6 +92,16 @@ struct RefQuery {
   bool (*matches)(const ComponentType&);  // ComponentRef: is a component of this type a T?
 };
 
+/// The closed range every number of a field's value must lie in; unbounded by default.
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool bounded() const {
+    return min > -std::numeric_limits<double>::infinity() ||
+           max < std::numeric_limits<double>::infinity();
+  }
+};
+
 /// The compiler's side of one field being compiled: reading helpers that report errors at the
 /// field's path ("object "Board/Cell_2" > component "Trap" > field "steps[1].originalCell"").
 /// Every Read* returns false after reporting an error.
@@ -100,6 +110,9 @@ class FieldContext {
   explicit FieldContext(detail::CompileState& state) : state_(&state) {}
 
   void Error(std::string_view message);
+  /// A short rendering of a value for error lines: numbers, bools and null as written, strings
+  /// quoted and cut after 40 characters, lists and objects by kind only.
+  static std::string Describe(const Json& j);
   /// Appends ".name" or "[index]" to the field path for the lifetime of the returned guard.
   class PathGuard {
    public:
@@ -116,7 +129,10 @@ class FieldContext {
   bool ReadBool(const Json& j, bool& out);
   bool ReadInteger(const Json& j, int64_t lo, uint64_t hi, int64_t& out);
   bool ReadUnsigned(const Json& j, uint64_t hi, uint64_t& out);
+  /// A finite number.
   bool ReadNumber(const Json& j, double& out);
+  /// A number that is finite as a float.
+  bool ReadFloat(const Json& j, float& out);
   bool ReadString(const Json& j, std::string& out);
   /// An array of exactly `n` numbers.
   bool ReadFloats(const Json& j, float* out, size_t n);
@@ -135,6 +151,8 @@ class FieldContext {
                  std::shared_ptr<const void>& loaded);
   /// Compiles an object of fields of a registered struct.
   bool CompileStruct(const Json& j, std::type_index type, std::vector<FieldApplier>& appliers);
+  /// Reports "value V is out of range (MIN to MAX)"; false.
+  bool OutOfRange(double value, const FieldRange& range);
 
  private:
   friend class PathGuard;
@@ -166,6 +184,43 @@ struct IsSpecialField<std::string> : std::true_type {};
 template <class T>
 bool IsA(const ComponentType& type);
 
+/// Values made of numbers: numbers, vectors and lists of them. Only these take a FieldRange.
+template <class V>
+struct HasNumbers : std::bool_constant<(std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) ||
+                                       std::is_same_v<V, Vector2> || std::is_same_v<V, Vector3>> {};
+template <class E, class A>
+struct HasNumbers<std::vector<E, A>> : HasNumbers<E> {};
+
+/// Calls `f` with every number of a value (a number, a vector, a list of them) until it returns
+/// false; false then.
+template <class V, class F>
+bool EachNumber(const V& v, F&& f) {
+  if constexpr (std::is_arithmetic_v<V>) {
+    return f(double(v));
+  } else if constexpr (std::is_same_v<V, Vector2>) {
+    return f(double(v.x)) && f(double(v.y));
+  } else if constexpr (std::is_same_v<V, Vector3>) {
+    return f(double(v.x)) && f(double(v.y)) && f(double(v.z));
+  } else {
+    for (const auto& e : v)
+      if (!EachNumber(e, f)) return false;
+    return true;
+  }
+}
+
+/// Checks a compiled constant against `range`, reporting the first number outside it.
+template <class V>
+bool CheckRange(const Compiled<V>& compiled, const FieldRange& range, FieldContext& c) {
+  if (compiled.usesInstance) return true;  // only constants have numbers to check
+  V value{};
+  compiled.apply(value, InstanceContext{});
+  return EachNumber(value, [&](double x) {
+    return (x >= range.min && x <= range.max) || c.OutOfRange(x, range);
+  });
+}
+
+/// "[i]", the path segment of a list element.
+std::string IndexSegment(size_t i);
 /// The registered name of a type, else its C++ name.
 std::string RegisteredTypeName(std::type_index type);
 /// As RegisteredTypeName, for types that must be registered to be read (structs, enums): an
@@ -208,8 +263,13 @@ struct FieldCodec<V> {
       sizeof(V) == sizeof(float) ? FieldKind::Float : FieldKind::Double;
   static std::string TypeName() { return sizeof(V) == sizeof(float) ? "float" : "double"; }
   static Compiled<V> Compile(const Json& j, FieldContext& c) {
-    double v;
-    return c.ReadNumber(j, v) ? detail::Constant(V(v)) : Compiled<V>{};
+    if constexpr (sizeof(V) == sizeof(float)) {
+      float v;
+      return c.ReadFloat(j, v) ? detail::Constant(V(v)) : Compiled<V>{};
+    } else {
+      double v;
+      return c.ReadNumber(j, v) ? detail::Constant(V(v)) : Compiled<V>{};
+    }
   }
 };
 
@@ -344,7 +404,7 @@ struct FieldCodec<std::vector<E, A>> {
     elems.reserve(size_t(n));
     bool ok = true, usesInstance = false;
     for (int64_t i = 0; i < n; ++i) {
-      FieldContext::PathGuard g(c, "[" + std::to_string(i) + "]");
+      FieldContext::PathGuard g(c, detail::IndexSegment(size_t(i)));
       Compiled<E> e = FieldCodec<E>::Compile(c.Element(j, size_t(i)), c);
       ok = ok && bool(e);
       usesInstance = usesInstance || e.usesInstance;

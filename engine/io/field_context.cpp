@@ -1,10 +1,13 @@
 // Reading field values from JSON for the template compiler: every kind's checks and the one
 // error line each wrong value gets, with the path of the field it sits in.
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
+#include "engine/core/content_bounds.h"
 #include "engine/io/compile_state.h"
 #include "engine/io/registry.h"
 
@@ -37,6 +40,13 @@ std::string Expected(const char* what, const Json& j) {
   return std::string("expected ") + what + ", got " + JsonKind(j);
 }
 
+// A JSON number that is finite as a float (1e39 and 1e400 are not).
+bool FitsFloat(const Json& j) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -46,7 +56,12 @@ int HexDigit(char c) {
 }  // namespace
 
 namespace detail {
+std::string IndexSegment(size_t i) {
+  return "[" + std::to_string(i) + "]";
+}
+
 void CompileState::Error(std::string_view message) {
+  if (errorCount++ >= content::kMaxProblemLines) return;
   std::string line = "[template] " + display + ": ";
   if (!objectPath.empty()) line += "object \"" + objectPath + "\"";
   if (!component.empty()) line += " > component \"" + component + "\"";
@@ -56,6 +71,19 @@ void CompileState::Error(std::string_view message) {
   errors.push_back(std::move(line));
 }
 }  // namespace detail
+
+std::string FieldContext::Describe(const Json& j) {
+  if (j.is_string()) {
+    // Cut text may end inside a character: the replacing handler keeps dump from throwing.
+    const std::string& text = j.get_ref<const std::string&>();
+    const bool cut = text.size() > 40;
+    return Json(cut ? text.substr(0, 40) : text)
+               .dump(-1, ' ', false, Json::error_handler_t::replace) +
+           (cut ? "\u2026" : "");
+  }
+  if (j.is_structured()) return JsonKind(j);
+  return j.dump();
+}
 
 void FieldContext::Error(std::string_view message) {
   state_->Error(message);
@@ -116,6 +144,15 @@ bool FieldContext::ReadUnsigned(const Json& j, uint64_t hi, uint64_t& out) {
 bool FieldContext::ReadNumber(const Json& j, double& out) {
   if (!j.is_number()) return Error(Expected("a number", j)), false;
   out = j.get<double>();
+  if (!std::isfinite(out)) return Error("value " + j.dump() + " is not a finite number"), false;
+  return true;
+}
+
+bool FieldContext::ReadFloat(const Json& j, float& out) {
+  double d;
+  if (!ReadNumber(j, d)) return false;
+  if (!FitsFloat(j)) return Error("value " + j.dump() + " does not fit a float"), false;
+  out = float(d);
   return true;
 }
 
@@ -132,6 +169,8 @@ bool FieldContext::ReadFloats(const Json& j, float* out, size_t n) {
     Error(Expected(n == 2 ? "[x, y]" : "[x, y, z]", j));
     return false;
   }
+  for (size_t i = 0; i < n; ++i)
+    if (!FitsFloat(j[i])) return Error("value " + j[i].dump() + " does not fit a float"), false;
   for (size_t i = 0; i < n; ++i) out[i] = j[i].get<float>();
   return true;
 }
@@ -151,7 +190,7 @@ bool FieldContext::ReadColor(const Json& j, Color& out) {
     return true;
   }
   bool numbers = j.is_array() && (j.size() == 3 || j.size() == 4);
-  for (size_t i = 0; numbers && i < j.size(); ++i) numbers = j[i].is_number();
+  for (size_t i = 0; numbers && i < j.size(); ++i) numbers = FitsFloat(j[i]);
   if (!numbers) return Error(Expected("[r, g, b], [r, g, b, a] or \"#RRGGBBAA\"", j)), false;
   out = Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
               j.size() == 4 ? j[3].get<float>() : 1.0f);
@@ -174,7 +213,7 @@ bool FieldContext::ReadEnum(const Json& j, std::type_index type, int64_t& out) {
   } else if (j.is_string()) {
     const std::string& s = j.get_ref<const std::string&>();
     size_t start = 0;
-    for (size_t bar = s.find('|'); ; bar = s.find('|', start)) {
+    for (size_t bar = s.find('|');; bar = s.find('|', start)) {
       parts.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
       if (bar == std::string::npos) break;
       start = bar + 1;
@@ -257,6 +296,18 @@ bool FieldContext::ReadAsset(const Json& j, std::type_index type, bool isTemplat
   loaded = Resources::LoadUntyped(type, path);
   if (!loaded) return Error("asset \"" + path + "\" does not load"), false;
   return true;
+}
+
+bool FieldContext::OutOfRange(double value, const FieldRange& range) {
+  // Seven digits: what a float holds, so 1e30 read into a float prints as 1e+30.
+  auto text = [](double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", d);
+    return std::string(buf);
+  };
+  Error("value " + text(value) + " is out of range (" + text(range.min) + " to " + text(range.max) +
+        ")");
+  return false;
 }
 
 bool FieldContext::CompileStruct(const Json& j, std::type_index type,

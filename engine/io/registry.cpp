@@ -118,6 +118,14 @@ std::string RequiredTypeName(std::type_index type) {
 }
 }  // namespace detail
 
+RegisteredType::Budget RegisteredType::FindBudget() const {
+  if (budget_.what) return budget_;
+  for (const BaseLink& b : bases_)
+    if (const RegisteredType* base = FindRegistered(b.type))
+      if (Budget found = base->FindBudget(); found.what) return found;
+  return {};
+}
+
 const std::vector<FieldInfo>& RegisteredType::Fields() const {
   Tables& t = T();
   std::lock_guard lock(t.mutex);

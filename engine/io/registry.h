@@ -59,6 +59,17 @@ class RegisteredType {
   const std::vector<FieldInfo>& Fields() const;
   const FieldInfo* FindField(std::string_view name) const;
 
+  /// How many components of a kind one template may hold (colliders: their cost grows with the
+  /// square of how many overlap). Set on a type with TypeRegistrar::Budget; derived types share
+  /// their base's. `what` names the kind in error lines ("colliders").
+  struct Budget {
+    const char* what = nullptr;
+    size_t perTemplate = 0;
+    const RegisteredType* owner = nullptr;  // the type that set it: all its kind counts together
+  };
+  /// This type's budget, or its nearest registered base's; `what` null when none.
+  Budget FindBudget() const;
+
  private:
   template <class Owner>
   friend class TypeRegistrar;
@@ -71,6 +82,7 @@ class RegisteredType {
   std::type_index type_;
   std::vector<FieldInfo> own_;
   std::vector<BaseLink> bases_;
+  Budget budget_;
   mutable std::vector<FieldInfo> flat_;
   mutable bool flattened_ = false;
 };
@@ -151,14 +163,31 @@ class TypeRegistrar {
     return *this;
   }
 
+  /// At most `perTemplate` components of this type and those derived from it in one template.
+  TypeRegistrar& Budget(const char* what, size_t perTemplate) {
+    type_.budget_ = {what, perTemplate, &type_};
+    return *this;
+  }
+
   /// Registers `member` under `name` (the key in templates).
   template <class M, class V>
   TypeRegistrar& Field(const char* name, V M::*member) {
+    return Field(name, member, FieldRange{});
+  }
+  /// As above, for a number, a vector or a list of them whose every number must lie in `range`
+  /// (sizes and positions the physics engines can take); a value outside is a load error.
+  template <class M, class V>
+  TypeRegistrar& Field(const char* name, V M::*member, FieldRange range) {
     static_assert(std::is_base_of_v<M, Owner>, "the member belongs to another type");
     FieldInfo f{name, FieldCodec<V>::kKind, &FieldCodec<V>::TypeName,
-                [member](const Json& j, FieldContext& c) -> FieldApplier {
+                [member, range](const Json& j, FieldContext& c) -> FieldApplier {
                   Compiled<V> v = FieldCodec<V>::Compile(j, c);
                   if (!v) return {};
+                  if constexpr (detail::HasNumbers<V>::value) {
+                    if (range.bounded() && !detail::CheckRange(v, range, c)) return {};
+                  } else {
+                    (void)range;  // only numbers have a range
+                  }
                   return [member, a = std::move(v.apply)](void* self, const InstanceContext& x) {
                     a(Self(self)->*member, x);
                   };

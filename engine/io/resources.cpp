@@ -4,12 +4,11 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
+#include "engine/core/content_bounds.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
@@ -32,6 +31,7 @@ struct State {
   fs::path root;
   std::unordered_map<std::type_index, LoaderEntry> loaders;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>, std::less<>> cache;
+  uint64_t fileReads = 0;
 };
 State& S() {
   static State state;
@@ -163,16 +163,15 @@ std::shared_ptr<const void> Resources::LoadUntyped(std::type_index type, std::st
     return nullptr;
   }
   AssetFile asset{std::string(path), file, DisplayPath(file)};
+  ++s.fileReads;
   std::shared_ptr<const void> value;
   if (isTemplate) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      Log::Error(std::string(tag) + asset.display + ": cannot be read");
+    std::string text, problem;
+    if (!content::ReadFile(file, text, problem)) {
+      Log::Error(std::string(tag) + asset.display + ": " + problem);
       return nullptr;
     }
-    value = Template::Compile(text.str(), asset.path, asset.display);
+    value = Template::Compile(text, asset.path, asset.display);
   } else {
     value = s.loaders[type].load(asset);
   }
@@ -216,6 +215,12 @@ size_t Resources::LoadedCount() {
   State& s = S();
   std::lock_guard lock(s.mutex);
   return s.cache.size();
+}
+
+uint64_t Resources::FileReads() {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.fileReads;
 }
 
 bool Resources::IsLoaded(std::type_index type, std::string_view path) {

@@ -3,6 +3,7 @@
 // Templates are built in ("Levels/Level_7" is <root>/Levels/Level_7.json).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ class Resources {
   static void UnloadAll();
   /// Number of cached assets (all types).
   static size_t LoadedCount();
+  /// Files read into the cache since start (each cache miss that found its file), so callers
+  /// can tell a cached load from one that went to the disk.
+  static uint64_t FileReads();
   /// Whether `path` of type T is cached now.
   static bool IsLoaded(std::type_index type, std::string_view path);
 

@@ -21,6 +21,12 @@ class Template {
  public:
   /// The format this build reads and writes ("format_version").
   static constexpr int kFormatVersion = 1;
+  /// Most objects and components one template may hold, its nested templates included, and how
+  /// deep templates may nest inside each other (shipped levels: under 100 objects, 110
+  /// components, templates 3 deep).
+  static constexpr size_t kMaxObjects = 4096;
+  static constexpr size_t kMaxComponents = 8192;
+  static constexpr size_t kMaxNesting = 16;
 
   /// Compiles a template from JSON text. `path` is its resource path (nested templates are still
   /// found through Resources) and `display` how error lines name the file. Every problem gets one
@@ -88,6 +94,7 @@ class Template {
   std::vector<Node> nodes_;                // parents before children, siblings in order
   std::vector<ComponentNode> components_;  // per object in attachment order
   std::unordered_map<std::string, Target> ids_;
+  std::unordered_map<const RegisteredType*, size_t> budgets_;  // components per budgeted kind
 };
 
 /// Instantiates `prefab` (Template::Instantiate) under `parent`, in `parent`'s world, or as a root

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/core/content_bounds.h"
 #include "engine/core/log.h"
 #include "engine/io/compile_state.h"
 #include "engine/io/resources.h"
@@ -23,6 +24,10 @@ struct Session {
   std::set<std::string> failed;
 };
 thread_local Session* gSession = nullptr;
+
+// Placements the physics engines and the renderer can take (shipped levels stay within 10 units).
+constexpr FieldRange kPosition{-10000, 10000};
+constexpr FieldRange kScale{-1000, 1000};
 
 const char* KindOf(const Json& j) {
   switch (j.type()) {
@@ -54,8 +59,8 @@ class Compiler {
       s_.Error("missing \"format_version\"");
     } else if (!version->is_number_integer() ||
                version->get<int64_t>() != Template::kFormatVersion) {
-      s_.Error("unsupported format_version " + version->dump() + " (this build reads " +
-               std::to_string(Template::kFormatVersion) + ")");
+      s_.Error("unsupported format_version " + FieldContext::Describe(*version) +
+               " (this build reads " + std::to_string(Template::kFormatVersion) + ")");
     }
     auto root = doc.find("root");
     if (root == doc.end()) return s_.Error("missing \"root\"");
@@ -83,6 +88,43 @@ class Compiler {
     if (parent < 0) return "";
     const std::string& p = s_.nodes()[parent].path;
     return p.empty() ? name : p + "/" + name;
+  }
+
+  // Whether `objects` more objects and `components` more components fit in one template. The
+  // first refusal is reported once for the file; everything after it is left out quietly.
+  bool Room(size_t objects, size_t components) {
+    if (full_) return false;
+    const char* what = nullptr;
+    size_t limit = 0;
+    if (s_.nodes().size() + objects > Template::kMaxObjects) {
+      what = "objects";
+      limit = Template::kMaxObjects;
+    } else if (s_.components().size() + components > Template::kMaxComponents) {
+      what = "components";
+      limit = Template::kMaxComponents;
+    } else {
+      return true;
+    }
+    full_ = true;
+    SetPlace("");
+    s_.Error(std::string("the template would hold more than ") + std::to_string(limit) + " " +
+             what + " (nested templates included)");
+    return false;
+  }
+
+  // Counts `n` more components against the budget of `type`'s kind, if it has one; the first
+  // overrun of each kind is reported once.
+  bool WithinBudget(const RegisteredType& type, size_t n) {
+    const RegisteredType::Budget b = type.FindBudget();
+    if (!b.what) return true;
+    size_t& used = s_.budgets()[b.owner];
+    if (used > b.perTemplate) return false;
+    used += n;
+    if (used <= b.perTemplate) return true;
+    SetPlace("");
+    s_.Error(std::string("the template would hold more than ") + std::to_string(b.perTemplate) +
+             " " + b.what + " (nested templates included)");
+    return false;
   }
 
   void SetPlace(const std::string& objectPath) {
@@ -113,12 +155,18 @@ class Compiler {
     for (auto& [key, value] : t.items()) {
       s_.field = "transform." + key;
       float f[3];
+      auto within = [&](const FieldRange& r) {
+        for (float x : f)
+          if (!(x >= r.min && x <= r.max)) return fields_.OutOfRange(x, r);
+        return true;
+      };
       if (key == "position") {
-        if (fields_.ReadFloats(value, f, 3)) n.position = Vector3(f[0], f[1], f[2]);
+        if (fields_.ReadFloats(value, f, 3) && within(kPosition))
+          n.position = Vector3(f[0], f[1], f[2]);
       } else if (key == "rotation") {
         if (fields_.ReadFloats(value, f, 3)) n.rotation = Quaternion::Euler(f[0], f[1], f[2]);
       } else if (key == "scale") {
-        if (fields_.ReadFloats(value, f, 3)) n.scale = Vector3(f[0], f[1], f[2]);
+        if (fields_.ReadFloats(value, f, 3) && within(kScale)) n.scale = Vector3(f[0], f[1], f[2]);
       } else {
         s_.field.clear();
         s_.Error("unknown key \"transform." + key + "\"");
@@ -140,7 +188,8 @@ class Compiler {
       if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() < 32)
         n.layer = int32_t(it->get<int64_t>());
       else
-        s_.Error("\"layer\": expected a whole number from 0 to 31, got " + it->dump());
+        s_.Error("\"layer\": expected a whole number from 0 to 31, got " +
+                 FieldContext::Describe(*it));
     }
     if (auto it = j.find("transform"); it != j.end()) ReadTransform(*it, n);
   }
@@ -162,6 +211,7 @@ class Compiler {
     if (!isNested && j.contains("template")) return;  // its error is out; nothing to lay out
 
     const int32_t index = int32_t(s_.nodes().size());
+    if (!Room(isNested ? 0 : 1, 0)) return;
     if (isNested) {
       std::string path = ChildPath(parent, hasName ? name : nested);
       SetPlace(path.empty() ? (hasName ? name : nested) : path);
@@ -239,6 +289,7 @@ class Compiler {
       else
         s_.Error(std::string("\"enabled\": expected true or false, got ") + KindOf(*it));
     }
+    if (!Room(0, 1) || !WithinBudget(*type, 1)) return;
     const uint32_t index = uint32_t(s_.components().size());
     s_.components().push_back({type, uint32_t(node), enabled, {}});
     s_.nodeComponents[node].push_back(index);
@@ -262,6 +313,11 @@ class Compiler {
       s_.Error("template \"" + path + "\" nests itself (" + chain + path + ")");
       return false;
     }
+    if (stack.size() >= Template::kMaxNesting) {
+      s_.Error("template \"" + path + "\" would nest templates more than " +
+               std::to_string(Template::kMaxNesting) + " deep");
+      return false;
+    }
     if (!Resources::Exists(typeid(Template), path)) {
       s_.Error("no template \"" + path + "\" (" +
                Resources::DisplayPath(Resources::FilePath(path, ".json")) + ")");
@@ -274,9 +330,12 @@ class Compiler {
       s_.Error("template \"" + path + "\" does not load");
       return false;
     }
-    keepAlive_.push_back(inner);
     const auto& nodes = detail::CompileState::NodesOf(*inner);
     const auto& components = detail::CompileState::ComponentsOf(*inner);
+    if (!Room(nodes.size(), components.size())) return false;
+    for (const auto& [owner, n] : detail::CompileState::BudgetsOf(*inner))
+      if (!WithinBudget(*owner, n)) return false;
+    keepAlive_.push_back(inner);
     const uint32_t nodeBase = uint32_t(s_.nodes().size());
     const uint32_t compBase = uint32_t(s_.components().size());
     const std::string rootPath = ChildPath(parent, name ? *name : nodes[0].name);
@@ -387,6 +446,7 @@ class Compiler {
   FieldContext fields_;
   std::vector<Pending> pending_;
   std::vector<std::shared_ptr<const Template>> keepAlive_;
+  bool full_ = false;
 };
 
 std::string ParseErrorText(const char* what) {
@@ -412,21 +472,26 @@ std::shared_ptr<const Template> Template::Compile(std::string_view jsonText, std
   detail::CompileState state(*out, std::move(display));
   {
     Json doc;
-    bool parsed = true;
+    // The scan bounds the parse and every walk of the document (the compiler, error lines).
+    std::string tooBig = content::CheckJson(jsonText);
+    bool parsed = tooBig.empty();
+    if (!parsed) state.Error(tooBig);
     try {
-      doc = Json::parse(jsonText.begin(), jsonText.end());
+      if (parsed) doc = Json::parse(jsonText.begin(), jsonText.end());
     } catch (const Json::exception& e) {
       state.Error(ParseErrorText(e.what()));
       parsed = false;
     }
     if (parsed) Compiler(state).Run(doc);
   }
-  if (state.errors.empty() && out->nodes_.empty()) state.Error("the template has no root object");
+  if (!state.failed() && out->nodes_.empty()) state.Error("the template has no root object");
 
   gSession->stack.pop_back();
   if (outermost) gSession = nullptr;
-  if (!state.errors.empty()) {
-    for (const std::string& line : state.errors) Log::Error(line);
+  if (state.failed()) {
+    content::ProblemLines lines("[template] " + state.display + ": ");
+    for (const std::string& line : state.errors) lines.Add(line);
+    lines.CountMore(state.errorCount - state.errors.size());
     return nullptr;
   }
   return out;

@@ -14,6 +14,7 @@ namespace tickle {
 namespace {
 
 struct Transfer {
+  const std::atomic<bool>* cancel = nullptr;
   std::string body;
   std::string retryAfter;
   size_t cap = 0;
@@ -29,6 +30,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   }
   t->body.append(data, n);
   return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->cancel && t->cancel->load(std::memory_order_relaxed) ? 1 : 0;  // non-zero aborts
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -64,7 +70,10 @@ WebResponse GetAsset(const std::string& rel, const WebRequestOptions& options) {
     r.error = "no asset file \"" + rel + "\"";
     return r;
   }
-  r.body.resize(options.maxBodyBytes + 1);
+  // Room for the file as it is now (one byte more shows a file that grew past the cap).
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(file, ec);
+  r.body.resize(ec ? options.maxBodyBytes + 1 : size_t(std::min<uintmax_t>(size, options.maxBodyBytes) + 1));
   in.read(r.body.data(), std::streamsize(r.body.size()));
   r.body.resize(size_t(in.gcount()));
   if (r.body.size() > options.maxBodyBytes) {
@@ -89,6 +98,7 @@ WebResponse GetHttp(const std::string& url, const WebRequestOptions& options) {
   }
   Transfer t;
   t.cap = options.maxBodyBytes;
+  t.cancel = options.cancel;
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -98,6 +108,15 @@ WebResponse GetHttp(const std::string& url, const WebRequestOptions& options) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutSeconds * 1000));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutSeconds * 1000));
+  if (options.stallTimeoutSeconds > 0) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(options.stallTimeoutSeconds)));
+  }
+  if (options.cancel) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -107,12 +126,15 @@ WebResponse GetHttp(const std::string& url, const WebRequestOptions& options) {
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
   curl_easy_cleanup(curl);
   r.retryAfter = t.retryAfter;
-  if (t.tooLarge) {
+  if (code == CURLE_ABORTED_BY_CALLBACK && options.cancel && options.cancel->load()) {
+    r.result = WebResponse::Result::Cancelled;
+    r.error = "the request was cancelled";
+  } else if (t.tooLarge) {
     r.result = WebResponse::Result::TooLarge;
     r.error = "the answer is larger than " + std::to_string(options.maxBodyBytes) + " bytes";
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     r.result = WebResponse::Result::TimedOut;
-    r.error = "no answer within the time limit";
+    r.error = errbuf[0] ? std::string("no answer within the time limit: ") + errbuf : "no answer within the time limit";
   } else if (code != CURLE_OK) {
     r.result = WebResponse::Result::Failed;
     r.error = errbuf[0] ? errbuf : curl_easy_strerror(code);

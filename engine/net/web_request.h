@@ -4,6 +4,7 @@
 // cut off and reported as TooLarge, never buffered whole.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -12,13 +13,15 @@ namespace tickle {
 
 struct WebRequestOptions {
   double connectTimeoutSeconds = 5;   // http(s): giving up on the connection
-  double totalTimeoutSeconds = 15;    // http(s): giving up on the whole transfer
+  double totalTimeoutSeconds = 15;    // http(s): giving up on the whole transfer; 0: no limit
+  double stallTimeoutSeconds = 0;     // http(s): giving up when no byte came for this long; 0: off
   size_t maxBodyBytes = 1 << 20;      // 1 MB
   std::filesystem::path assetRoot;    // where asset: addresses are resolved
+  const std::atomic<bool>* cancel = nullptr;  // set (from any thread) to abort the transfer
 };
 
 struct WebResponse {
-  enum class Result { Ok, Refused, Failed, TimedOut, TooLarge };
+  enum class Result { Ok, Refused, Failed, TimedOut, TooLarge, Cancelled };
   Result result = Result::Failed;
   long status = 0;             // HTTP status (200 for a read asset file), 0 when none came
   std::string body;

@@ -54,6 +54,8 @@ struct Body2DProxy {
   b2Body* body = nullptr;
   std::vector<Collider2DProxy*> colliders;
   bool massDirty = true;
+  bool rotationRefused = false;  // its shapes would give Box2D no inertia: held unrotating
+  float heldAngularVelocity = 0;  // while held on fixed rotation for a fixture change
   // Values the body was built from.
   RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
   bool simulated = true;

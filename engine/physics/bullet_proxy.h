@@ -109,9 +109,25 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// A trigger and a collider whose shapes overlap at this step's collision pass. `dormant`: both
+// objects slept, so nothing was tested and a pair that touched before still does (as a contact
+// manifold would keep its points).
+struct TriggerTouch {
+  ColliderProxy* a;
+  ColliderProxy* b;
+  bool dormant;
+};
+
+// Pairs involving a trigger get an overlap test instead of a collision algorithm: no contact
+// points, no penetration depth, no manifold. Every other pair goes through Bullet as usual.
+struct Dispatcher : btCollisionDispatcher {
+  explicit Dispatcher(btCollisionConfiguration* config);
+  std::vector<TriggerTouch> triggerTouches;  // of the last step
+};
+
 struct BulletParts {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -28,52 +28,6 @@ Vector2 VelocityOf(const Collider2DProxy* cp) {
   return cp->body ? cp->body->preStepVelocity : Vector2{};
 }
 
-// Stay messages go out every step for every touching pair, and most objects (floors, plain
-// props) have no component that listens. The base callbacks do nothing, so a component whose
-// type keeps them can be passed over, and a side where nobody listens needs no message at all.
-// The check reads the component's own entry for the callback (GCC's bound member function
-// extraction); other compilers deliver to everyone.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-using CollisionStayFn = void (*)(Component*, const Collision2D&);
-using TriggerStayFn = void (*)(Component*, Collider2D*);
-CollisionStayFn CollisionStayOf(Component* c) {
-  return reinterpret_cast<CollisionStayFn>(c->*(&Component::OnCollisionStay2D));
-}
-TriggerStayFn TriggerStayOf(Component* c) {
-  return reinterpret_cast<TriggerStayFn>(c->*(&Component::OnTriggerStay2D));
-}
-#pragma GCC diagnostic pop
-
-struct BaseStay {
-  CollisionStayFn collision;
-  TriggerStayFn trigger;
-};
-const BaseStay& BaseStayCallbacks() {
-  static const BaseStay base = [] {
-    struct Plain final : Component {};
-    Plain probe;  // lives only for this read: object slots come and go as usual
-    return BaseStay{CollisionStayOf(&probe), TriggerStayOf(&probe)};
-  }();
-  return base;
-}
-
-bool ListensToStay(const GameObject* go, bool trigger) {
-  if (!go) return false;
-  const BaseStay& base = BaseStayCallbacks();
-  for (auto& c : go->components()) {
-    if (trigger ? TriggerStayOf(c.get()) != base.trigger
-                : CollisionStayOf(c.get()) != base.collision)
-      return true;
-  }
-  return false;
-}
-#else
-bool ListensToStay(const GameObject*, bool) {
-  return true;
-}
-#endif
 }  // namespace
 
 void Physics2DWorld::FixedStep(float dt) {
@@ -127,21 +81,10 @@ Physics2DWorld::PairRecord& Physics2DWorld::Touch(Collider2DProxy* c0, Collider2
                                                   bool trigger) {
   Collider2DProxy* a = c0->serial < c1->serial ? c0 : c1;
   Collider2DProxy* b = a == c0 ? c1 : c0;
-  uint64_t key = (uint64_t(a->serial) << 32) | b->serial | (trigger ? 1ull << 63 : 0);
+  const uint64_t key = PairKey(a->serial, b->serial, trigger);
   size_t index = pairCursor_;
-  if (index >= pairs_.size() || pairs_[index].key != key) {
-    auto [it, inserted] = pairIndex_.try_emplace(key, uint32_t(pairs_.size()));
-    if (inserted) {
-      PairRecord fresh;
-      fresh.key = key;
-      fresh.a = a->col;
-      fresh.b = b->col;
-      fresh.firstStep = stepCount_;
-      fresh.trigger = trigger;
-      pairs_.push_back(std::move(fresh));
-    }
-    index = it->second;
-  }
+  if (index >= pairs_.size() || pairs_[index].key != key)
+    index = FindOrAddPair(pairs_, pairIndex_, key, a, b, trigger, stepCount_);
   pairCursor_ = index + 1;
   PairRecord& r = pairs_[index];
   if (r.lastStep != stepCount_) {
@@ -262,8 +205,8 @@ void Physics2DWorld::SendSide(const Event& ev, bool fromB) {
   Rigidbody2D* selfBody = (fromB ? ev.bodyB : ev.bodyA).get();
   GameObject* targets[2] = {self->gameObject(), nullptr};
   if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-  if (ev.phase == Event::Phase::Stay && !ListensToStay(targets[0], ev.trigger) &&
-      !ListensToStay(targets[1], ev.trigger))
+  if (ev.phase == Event::Phase::Stay &&
+      !StayHeard<&Component::OnTriggerStay2D, &Component::OnCollisionStay2D>(ev.trigger, targets))
     return;
   Collider2D* other = (fromB ? ev.a : ev.b).get();
   if (!other) return;

@@ -86,6 +86,39 @@ b2Transform PoseOf(const Transform* t) {
   return b2Transform(b2Vec2(p.x, p.y), b2Rot(PlanarAngle(t)));
 }
 
+// Box2D asserts when a body's inertia about its centre of mass comes out zero or negative in
+// float, which happens when its shapes sit far from the body for their size (a small circle 30
+// units off, a child collider thousands of units away). A body is held on fixed rotation while
+// its fixtures or type change, and ResetMass lets it turn only when that inertia is safely
+// positive.
+// Switching fixed rotation zeroes the angular velocity: it is kept to be given back.
+void HoldRotation(Body2DProxy* bp) {
+  b2Body* body = bp->body;
+  if (body->IsFixedRotation()) return;
+  bp->heldAngularVelocity = body->GetAngularVelocity();
+  body->SetFixedRotation(true);
+  bp->massDirty = true;
+}
+
+bool InertiaIsSafe(const b2Body* body) {
+  double mass = 0, cx = 0, cy = 0, inertia = 0;
+  for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    if (f->GetDensity() <= 0) continue;
+    b2MassData md;
+    f->GetMassData(&md);
+    mass += md.mass;
+    cx += double(md.mass) * md.center.x;
+    cy += double(md.mass) * md.center.y;
+    inertia += md.I;
+  }
+  if (!std::isfinite(mass) || !std::isfinite(inertia)) return false;
+  if (!(mass > 0) || !(inertia > 0)) return true;  // Box2D gives such a body no inertia at all
+  cx /= mass;
+  cy /= mass;
+  // Float keeps about seven digits: a thousandth of the total is far above its round-off.
+  return inertia - mass * (cx * cx + cy * cy) > 1e-3 * inertia;
+}
+
 // Only mirroring changed, and the shape is symmetric about its origin: nothing to rebuild.
 bool SameUpToMirror(const Vector3& a, const Vector3& b) {
   return std::fabs(a.x) == std::fabs(b.x) && std::fabs(a.y) == std::fabs(b.y);
@@ -219,6 +252,7 @@ void Physics2DWorld::ResolveAttachment(Collider2DProxy* cp) {
 
 void Physics2DWorld::DestroyFixtures(Collider2DProxy* cp) {
   if (cp->ownBody) WakeAround(cp);  // nothing may stay asleep on a vanished static collider
+  if (cp->body && !cp->fixtures.empty()) HoldRotation(cp->body);
   if (b2Body* host = cp->host())
     for (b2Fixture* f : cp->fixtures) host->DestroyFixture(f);
   cp->fixtures.clear();
@@ -266,6 +300,7 @@ void Physics2DWorld::BuildFixtures(Collider2DProxy* cp) {
   def.isSensor = cp->isTrigger;
   def.userData.pointer = reinterpret_cast<uintptr_t>(cp);
   b2Body* host = cp->host();
+  if (cp->body) HoldRotation(cp->body);
   auto addPolygon = [&](const std::vector<b2Vec2>& pts) {
     b2PolygonShape poly;
     poly.Set(pts.data(), int32(pts.size()));
@@ -358,6 +393,7 @@ void Physics2DWorld::ApplyBodyFields(Body2DProxy* bp, bool force) {
   b2Body* body = bp->body;
   if (force || rb->bodyType != bp->bodyType) {
     bp->bodyType = rb->bodyType;
+    HoldRotation(bp);
     body->SetType(ToB2(rb->bodyType));
     bp->massDirty = true;
   }
@@ -376,8 +412,7 @@ void Physics2DWorld::ApplyBodyFields(Body2DProxy* bp, bool force) {
     body->SetAngularDamping(std::max(rb->angularDrag, 0.0f));
   }
   if (force || rb->constraints != bp->constraints) {
-    bp->constraints = rb->constraints;
-    body->SetFixedRotation(int(rb->constraints) & 4);
+    bp->constraints = rb->constraints;  // the rotation flag is applied by ResetMass
     bp->massDirty = true;
   }
   if (rb->mass != bp->mass) {
@@ -390,7 +425,24 @@ void Physics2DWorld::ApplyBodyFields(Body2DProxy* bp, bool force) {
 void Physics2DWorld::ResetMass(Body2DProxy* bp) {
   bp->massDirty = false;
   b2Body* body = bp->body;
-  if (body->GetType() != b2_dynamicBody) return;
+  const bool turns = !(int(bp->constraints) & 4);
+  const float w = body->IsFixedRotation() ? bp->heldAngularVelocity : body->GetAngularVelocity();
+  bp->heldAngularVelocity = 0;
+  auto setRotation = [&](bool fixed) {
+    if (body->IsFixedRotation() == fixed) return;
+    body->SetFixedRotation(fixed);
+    if (!fixed) body->SetAngularVelocity(w);
+  };
+  if (body->GetType() != b2_dynamicBody) {
+    setRotation(!turns);  // no inertia to check: Box2D gives these bodies none
+    return;
+  }
+  const bool safe = InertiaIsSafe(body);
+  if (turns && !safe && !bp->rotationRefused)
+    Log::Warning("[physics] Rigidbody2D on \"" + bp->rb->gameObject()->name() +
+                 "\": its colliders lie too far from it for their size; it does not rotate");
+  bp->rotationRefused = turns && !safe;
+  setRotation(!(turns && safe));
   body->ResetMassData();
   b2MassData md;
   body->GetMassData(&md);

@@ -3,9 +3,9 @@
 //
 // Messages are gathered completely (as weak references and copied contact points) before the
 // first one is sent, because a handler may disable, destroy or re-shape colliders, which frees
-// Bullet's manifolds. A pair counts as touching when a manifold point lies within kContactSlop
-// (collisions) or at or below zero distance (triggers), which is close to where the original
-// engine reports touch.
+// Bullet's manifolds. A pair of solids counts as touching when a manifold point lies within
+// kContactSlop, which is close to where the original engine reports touch; a trigger pair when
+// its shapes overlapped in the step's collision pass (physics_triggers.cpp).
 #include <algorithm>
 
 #include "engine/core/game_object.h"
@@ -43,6 +43,7 @@ void PhysicsWorld::FixedStep(float dt) {
     for (auto& bp : bodies_) bp->mass = -1;  // damping depends on the step length
   }
   SyncTransforms();
+  bullet_->dispatcher.triggerTouches.clear();
   bullet_->world.stepSimulation(dt, 0, dt);
   ++stepCount_;
   WriteBackTransforms();
@@ -68,10 +69,41 @@ void PhysicsWorld::WriteBackTransforms() {
   }
 }
 
+PhysicsWorld::PairRecord* PhysicsWorld::TouchPair(ColliderProxy* c0, ColliderProxy* c1,
+                                                  bool trigger, bool awake, bool mayEnter) {
+  const bool swap = c0->serial > c1->serial;
+  ColliderProxy* a = swap ? c1 : c0;
+  ColliderProxy* b = swap ? c0 : c1;
+  const uint64_t key = PairKey(a->serial, b->serial, trigger);
+  PairRecord* r = nullptr;
+  if (mayEnter) {
+    r = &pairs_[FindOrAddPair(pairs_, pairIndex_, key, a, b, trigger, stepCount_)];
+  } else {
+    auto it = pairIndex_.find(key);
+    if (it == pairIndex_.end()) return nullptr;
+    r = &pairs_[it->second];
+  }
+  if (r->lastStep != stepCount_) {
+    r->lastStep = stepCount_;
+    r->active = false;
+    r->contacts.clear();
+    r->bodyA = a->body ? a->body->rb : nullptr;
+    r->bodyB = b->body ? b->body->rb : nullptr;
+    r->relativeVelocity = VelocityOf(b) - VelocityOf(a);
+  }
+  r->active |= awake;
+  return r;
+}
+
 void PhysicsWorld::GatherEvents() {
   events_.clear();
   eventContacts_.clear();
   const uint64_t step = stepCount_;
+  // Trigger pairs were tested in the collision pass; a pair of sleeping objects keeps touching
+  // if it touched before.
+  for (const TriggerTouch& t : bullet_->dispatcher.triggerTouches)
+    TouchPair(t.a, t.b, true, !t.dormant, !t.dormant);
+
   btCollisionDispatcher& d = bullet_->dispatcher;
   const int manifolds = d.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -87,47 +119,21 @@ void PhysicsWorld::GatherEvents() {
       const btManifoldPoint& pt = m->getContactPoint(j);
       ColliderProxy* c0 = ProxyOf(o0, pt.m_index0);
       ColliderProxy* c1 = ProxyOf(o1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      const bool trigger = c0->isTrigger || c1->isTrigger;
-      if (pt.getDistance() > (trigger ? 0.0f : kContactSlop)) continue;
-      const bool swap = c0->serial > c1->serial;
-      ColliderProxy* a = swap ? c1 : c0;
-      ColliderProxy* b = swap ? c0 : c1;
-      PairRecord* r = last;
-      if (!r || c0 != lastC0 || c1 != lastC1) {
-        uint64_t key = (uint64_t(a->serial) << 32) | b->serial | (trigger ? 1ull << 63 : 0);
-        auto [it, inserted] = pairIndex_.try_emplace(key, uint32_t(pairs_.size()));
-        if (inserted) {
-          PairRecord fresh;
-          fresh.key = key;
-          fresh.a = a->col;
-          fresh.b = b->col;
-          fresh.firstStep = step;
-          fresh.trigger = trigger;
-          pairs_.push_back(std::move(fresh));
-        }
-        r = &pairs_[it->second];
-        if (r->lastStep != step) {
-          r->lastStep = step;
-          r->active = false;
-          r->contacts.clear();
-          r->bodyA = a->body ? a->body->rb : nullptr;
-          r->bodyB = b->body ? b->body->rb : nullptr;
-          r->relativeVelocity = VelocityOf(b) - VelocityOf(a);
-        }
-        last = r;
+      if (!c0 || !c1 || c0 == c1 || pt.getDistance() > kContactSlop) continue;
+      if (!last || c0 != lastC0 || c1 != lastC1) {
+        last = TouchPair(c0, c1, false, awake, true);
         lastC0 = c0;
         lastC1 = c1;
       }
-      r->active |= awake;
       // Bullet's normal points from body1 towards body0; ours from b towards a.
+      const bool swap = c0->serial > c1->serial;
       ContactPoint cp;
       cp.normal = FromBt(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
       cp.point = FromBt(swap ? pt.m_positionWorldOnA : pt.m_positionWorldOnB);
       cp.separation = pt.getDistance();
-      cp.thisCollider = a->col;
-      cp.otherCollider = b->col;
-      r->contacts.push_back(cp);
+      cp.thisCollider = (swap ? c1 : c0)->col;
+      cp.otherCollider = (swap ? c0 : c1)->col;
+      last->contacts.push_back(cp);
     }
   }
 
@@ -174,6 +180,9 @@ void PhysicsWorld::SendSide(const Event& ev, bool fromB) {
   Rigidbody* otherBody = (fromB ? ev.bodyA : ev.bodyB).get();
   GameObject* targets[2] = {self->gameObject(), nullptr};
   if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+  if (ev.phase == Event::Phase::Stay &&
+      !StayHeard<&Component::OnTriggerStay, &Component::OnCollisionStay>(ev.trigger, targets))
+    return;
   Ref<Collider> otherRef(other);
 
   if (ev.trigger) {
@@ -243,6 +252,15 @@ void PhysicsWorld::DeliverEvents() {
       SendSide(ev, true);
     }
   }
+}
+
+uint64_t PhysicsWorld::TouchingDigest() const {
+  uint64_t digest = 0;
+  for (const PairRecord& r : pairs_) {
+    uint64_t k = r.key * 0x9E3779B97F4A7C15ull;
+    digest += k ^ (k >> 29);
+  }
+  return digest;
 }
 
 }  // namespace tickle

@@ -51,6 +51,9 @@ class PhysicsWorld : public WorldSystem {
 
   /// Steps simulated so far.
   uint64_t stepCount() const { return stepCount_; }
+  /// A digest of which collider pairs touch now (order-free): two worlds whose bodies stand alike
+  /// but touch differently report differently (an ongoing contact sends no new enter).
+  uint64_t TouchingDigest() const;
   /// The underlying Bullet world (benchmarks and diagnostics).
   btDiscreteDynamicsWorld* bulletWorld() const;
 
@@ -89,6 +92,10 @@ class PhysicsWorld : public WorldSystem {
   void MoveOwnObject(ColliderProxy* cp);
   void WakeAround(ColliderProxy* cp, const Vector3& oldMin, const Vector3& oldMax);
   void WriteBackTransforms();
+  // The record of a touching pair for this step; a new one only with mayEnter (else null when
+  // the pair did not touch before).
+  PairRecord* TouchPair(ColliderProxy* c0, ColliderProxy* c1, bool trigger, bool awake,
+                        bool mayEnter);
   void GatherEvents();
   void DeliverEvents();
   void SendSide(const Event& ev, bool fromB);

@@ -68,4 +68,14 @@ bool AppPaths::CreateTemporaryCachePath() {
   return true;
 }
 
+namespace {
+std::filesystem::path& PersistentData() {
+  static std::filesystem::path path;
+  return path;
+}
+}  // namespace
+
+std::filesystem::path AppPaths::PersistentDataPath() { return PersistentData(); }
+void AppPaths::SetPersistentDataPath(std::filesystem::path path) { PersistentData() = std::move(path); }
+
 }  // namespace tickle

@@ -1,5 +1,6 @@
-// AppPaths: where the app keeps files of its own on this machine. Only the temporary cache
-// directory so far: files the app can recreate (the shared screenshot).
+// AppPaths: where the app keeps files of its own on this machine: the persistent data directory
+// (preferences, downloaded files the app keeps) and the temporary cache directory (files the app
+// can recreate, the shared screenshot).
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,10 @@ class AppPaths {
   /// folders above it), and makes an existing one private. False (after one error line) when
   /// there is no cache directory or it cannot be created or made private.
   static bool CreateTemporaryCachePath();
+  /// The persistent data directory the app runs on (its --data-dir); empty when it has none
+  /// (preferences in memory): then nothing is kept between runs.
+  static std::filesystem::path PersistentDataPath();
+  static void SetPersistentDataPath(std::filesystem::path path);
 };
 
 }  // namespace tickle

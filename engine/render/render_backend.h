@@ -11,6 +11,8 @@
 
 namespace tickle {
 
+class RenderTexture;
+
 /// A picture stretched over a quad. Positions are screen pixels with the origin at the bottom-left
 /// (the engine's screen space); the backend flips them for its own target.
 struct QuadDraw {
@@ -66,6 +68,13 @@ class RenderBackend {
   /// Draws the sprite asset at `sprite` (a resource path without extension, "Sprites/key").
   /// A sprite that cannot be found or read draws a placeholder box.
   virtual void DrawSprite(std::string_view sprite, const QuadDraw& quad) = 0;
+  /// Draws the pixels of `texture` (RGBA, top row first); an empty texture draws nothing. A
+  /// backend keeps its own copy and uploads again only when the texture's version moves on.
+  virtual void DrawTexture(const RenderTexture& texture, const QuadDraw& quad) {
+    (void)texture;
+    (void)quad;
+    ++stats_.sprites;
+  }
   /// Fills the quad with its colour.
   virtual void DrawQuad(const QuadDraw& quad) = 0;
   virtual void DrawText(const TextDraw& text) = 0;

@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -232,7 +233,7 @@ void RenderSystem::DrawUiTree(const GameObject& go, float groupAlpha, Camera* ca
     if (!graphic || !graphic->enabled()) continue;
     const RectTransform* rt = graphic->rectTransform();
     if (!rt) continue;
-    Color color = graphic->color();
+    Color color = graphic->color() * graphic->tint();
     color.a *= groupAlpha;
     if (color.a <= 0) continue;
 
@@ -249,9 +250,10 @@ void RenderSystem::DrawUiTree(const GameObject& go, float groupAlpha, Camera* ca
     if (behind || OffTarget(quad.corners, map.width, map.height)) continue;
 
     if (auto* image = dynamic_cast<const Image*>(graphic)) {
-      if (image->preserveAspect() && !image->sprite().empty()) {
+      const std::string& sprite = image->activeSprite();
+      if (image->preserveAspect() && !sprite.empty()) {
         Vector2 size;
-        if (target.SpriteSize(image->sprite(), size) && size.x > 0 && size.y > 0) {
+        if (target.SpriteSize(sprite, size) && size.x > 0 && size.y > 0) {
           // Shrink the quad about its centre to the picture's aspect.
           Vector2 c0 = quad.corners[0], right = quad.corners[3] - c0, up = quad.corners[1] - c0;
           float w = right.Magnitude(), h = up.Magnitude();
@@ -277,10 +279,15 @@ void RenderSystem::DrawUiTree(const GameObject& go, float groupAlpha, Camera* ca
         quad.corners[3] = quad.corners[0] + (quad.corners[3] - quad.corners[0]) * f;
         quad.uvMax.x = f;
       }
-      if (image->sprite().empty())
+      if (sprite.empty())
         target.DrawQuad(quad);
       else
-        target.DrawSprite(image->sprite(), quad);
+        target.DrawSprite(sprite, quad);
+      ++info_.uiItems;
+    } else if (auto* raw = dynamic_cast<const RawImage*>(graphic)) {
+      const RenderTexture* texture = raw->texture.get();
+      if (!texture || texture->version() == 0) continue;
+      target.DrawTexture(*texture, quad);
       ++info_.uiItems;
     } else if (auto* text = dynamic_cast<const Text*>(graphic)) {
       const std::string& str = text->supportRichText() ? StripRichText(text->text()) : text->text();

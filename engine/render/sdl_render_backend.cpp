@@ -2,6 +2,8 @@
 // every position is flipped here and nowhere else.
 #include "engine/render/sdl_render_backend.h"
 
+#include "engine/view/render_texture.h"
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ SdlRenderBackend::~SdlRenderBackend() {
   // Textures belong to the renderer: release them before it goes.
   sprites_.reset();
   texts_.reset();
+  for (auto& [id, s] : streamed_) SDL_DestroyTexture(s.texture);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
@@ -285,6 +288,32 @@ void SdlRenderBackend::DrawSprite(std::string_view sprite, const QuadDraw& quad)
     return;
   }
   Geometry(picture->texture, quad, picture->opaque, picture);
+}
+
+void SdlRenderBackend::DrawTexture(const RenderTexture& texture, const QuadDraw& quad) {
+  ++stats_.sprites;
+  const std::vector<uint8_t>& pixels = texture.pixels();
+  const int w = texture.width(), h = texture.height();
+  if (pixels.size() != size_t(w) * size_t(h) * 4) return;
+  Streamed& s = streamed_[texture.InstanceId()];
+  if (!s.texture || s.width != w || s.height != h) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    // RGBA bytes in memory order are ABGR8888 on a little-endian machine (RGBA32 names both).
+    s.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+    s.version = 0;
+    s.width = w;
+    s.height = h;
+    if (!s.texture) {
+      streamed_.erase(texture.InstanceId());
+      Placeholder(quad);
+      return;
+    }
+  }
+  if (s.version != texture.version()) {
+    SDL_UpdateTexture(s.texture, nullptr, pixels.data(), w * 4);
+    s.version = texture.version();
+  }
+  Geometry(s.texture, quad, true);  // video frames are opaque: no blending unless faded
 }
 
 void SdlRenderBackend::DrawQuad(const QuadDraw& quad) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/render_backend.h"
@@ -32,6 +33,7 @@ class SdlRenderBackend : public RenderBackend {
   void BeginFrame(const Color& clear) override;
   void SetClip(const Rect* rect) override;
   void DrawSprite(std::string_view sprite, const QuadDraw& quad) override;
+  void DrawTexture(const RenderTexture& texture, const QuadDraw& quad) override;
   void DrawQuad(const QuadDraw& quad) override;
   void DrawText(const TextDraw& text) override;
   bool SpriteSize(std::string_view sprite, Vector2& size) override;
@@ -69,6 +71,13 @@ class SdlRenderBackend : public RenderBackend {
   int width_ = 0, height_ = 0;
   std::unique_ptr<SdlSpriteCache> sprites_;
   std::unique_ptr<SdlTextCache> texts_;
+  /// Streaming textures of the RenderTextures drawn, by instance id, with the version uploaded.
+  struct Streamed {
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+  };
+  std::unordered_map<uint64_t, Streamed> streamed_;
 };
 
 }  // namespace tickle

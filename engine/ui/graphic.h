@@ -18,6 +18,10 @@ class Graphic : public Component {
   void SetColor(const Color& c) { color_ = c; }
   float alpha() const { return color_.a; }
   void SetAlpha(float a) { color_.a = a; }
+  /// A second tint, multiplied in when drawn: a button's state look (pressed, disabled) lives
+  /// here so that fades and colour tweens of `color` never fight it. White by default.
+  const Color& tint() const { return tint_; }
+  void SetTint(const Color& c) { tint_ = c; }
 
   /// Whether UiRaycaster can hit this graphic (a transparent graphic still catches rays).
   bool raycastTarget() const { return raycastTarget_; }
@@ -33,6 +37,7 @@ class Graphic : public Component {
  private:
   TICKLE_REGISTERED(Graphic);
   Color color_ = Color::White();
+  Color tint_ = Color::White();
   bool raycastTarget_ = true;
 };
 

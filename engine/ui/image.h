@@ -15,7 +15,13 @@ class Image : public Graphic {
 
   /// Sprite asset path ("Sprites/UI/button"); empty draws a plain rectangle in the colour.
   const std::string& sprite() const { return sprite_; }
-  void SetSprite(std::string path) { sprite_ = std::move(path); }
+  void SetSprite(const std::string& path) { sprite_ = path; }  // reuses the string's room
+  void SetSprite(std::string&& path) { sprite_ = std::move(path); }
+  /// Drawn instead of `sprite` while not empty (a button's pressed or disabled picture).
+  const std::string& overrideSprite() const { return overrideSprite_; }
+  void SetOverrideSprite(std::string path) { overrideSprite_ = std::move(path); }
+  /// What is drawn: the override sprite if set, else the sprite.
+  const std::string& activeSprite() const { return overrideSprite_.empty() ? sprite_ : overrideSprite_; }
   Type type() const { return type_; }
   void SetType(Type t) { type_ = t; }
   /// Portion drawn when the type is Filled, clamped into 0..1.
@@ -29,6 +35,7 @@ class Image : public Graphic {
  private:
   TICKLE_REGISTERED(Image);
   std::string sprite_;
+  std::string overrideSprite_;
   Type type_ = Type::Simple;
   float fillAmount_ = 1.0f;
   bool preserveAspect_ = false;

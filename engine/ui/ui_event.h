@@ -29,6 +29,12 @@ class UiEvent {
   /// Calls every callback in the order added. Callbacks may add or remove listeners, or destroy
   /// the owner: the call walks a copy taken before the first callback runs.
   void Invoke() const {
+    if (listeners_.size() == 1) {
+      // The usual single listener: a copy on the stack, so a click or a drag allocates nothing.
+      Callback one = listeners_.front().second;
+      if (one) one();
+      return;
+    }
     auto snapshot = listeners_;
     for (auto& l : snapshot)
       if (l.second) l.second();

@@ -22,28 +22,43 @@ struct CanvasEntry {
   std::vector<int> treePath;  // sibling indices from the world's roots down to the canvas
 };
 
-std::vector<int> TreePath(const GameObject& go) {
-  std::vector<int> path;
+void TreePath(const GameObject& go, std::vector<int>& path) {
+  path.clear();
   for (const GameObject* g = &go; g; g = g->parent())
     path.push_back(g->transform()->GetSiblingIndex());
   std::reverse(path.begin(), path.end());
-  return path;
 }
 
-// Root canvases of `world`, topmost first.
-std::vector<CanvasEntry> SortedRootCanvases(World& world) {
-  std::vector<CanvasEntry> out;
-  for (Canvas* c : Canvas::activeCanvases())
-    if (&c->world() == &world && c->isActiveAndEnabled() && c->isRootCanvas())
-      out.push_back({c, TreePath(*c->gameObject())});
-  std::sort(out.begin(), out.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+// What hit tests need from frame to frame, kept per world so that a press allocates nothing once
+// the lists have grown to the scene's size.
+class RaycastScratch : public WorldSystem {
+ public:
+  explicit RaycastScratch(World&) {}
+  std::vector<CanvasEntry> canvases;  // entries past `count` keep their path buffers for reuse
+  size_t count = 0;
+  std::vector<UiHit> hits;
+  std::vector<Graphic*> graphics;
+};
+
+// Root canvases of `world`, topmost first, in scratch.canvases[0 .. count).
+void SortRootCanvases(World& world, RaycastScratch& scratch) {
+  auto& out = scratch.canvases;
+  size_t n = 0;
+  for (Canvas* c : Canvas::activeCanvases()) {
+    if (&c->world() != &world || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    if (n == out.size()) out.emplace_back();
+    out[n].canvas = c;
+    TreePath(*c->gameObject(), out[n].treePath);
+    ++n;
+  }
+  scratch.count = n;
+  std::sort(out.begin(), out.begin() + ptrdiff_t(n), [](const CanvasEntry& a, const CanvasEntry& b) {
     bool ao = a.canvas->isOverlay(), bo = b.canvas->isOverlay();
     if (ao != bo) return ao;
     if (a.canvas->sortingOrder() != b.canvas->sortingOrder())
       return a.canvas->sortingOrder() > b.canvas->sortingOrder();
     return a.treePath > b.treePath;
   });
-  return out;
 }
 
 // One pass over a canvas subtree, top-down, so each object's rectangle, canvas-group state and
@@ -53,7 +68,7 @@ struct Walk {
   Vector2 point;
   Canvas* canvas;
   std::vector<UiHit>* out;
-  std::vector<Graphic*> graphics;  // scratch, reused per object
+  std::vector<Graphic*>& graphics;  // scratch, reused per object
 
   // Appends the graphics under the point, bottom-most first (tree order).
   void Visit(const GameObject& go, Vector2 parentSize, bool blocks, Button* button) {
@@ -93,9 +108,12 @@ struct Walk {
     for (const auto& child : go.children()) Visit(*child, size, blocks, button);
   }
 
-  // The ray against the object's plane (through its position, facing -z in its space).
+  // The ray against the object's plane (through its position, facing -z in its space). An
+  // object scaled flat to nothing (a button folded away) covers no point.
   bool Contains(const GameObject& go, const Rect& rect) const {
     const Transform* t = go.transform();
+    const Vector3 scale = t->lossyScale();
+    if (std::fabs(scale.x) < 1e-6f || std::fabs(scale.y) < 1e-6f) return false;
     Vector3 normal = t->rotation() * Vector3::Back();
     float denom = Vector3::Dot(ray.direction, normal);
     if (std::fabs(denom) < 1e-6f) return false;
@@ -106,9 +124,9 @@ struct Walk {
   }
 };
 
-void CollectHits(Canvas& canvas, Vector2 point, std::vector<UiHit>& out) {
+void CollectHits(Canvas& canvas, Vector2 point, std::vector<UiHit>& out, std::vector<Graphic*>& graphics) {
   Walk walk{RectTransformUtility::ScreenPointToRay(canvas.eventCamera(), point), point, &canvas,
-            &out};
+            &out, graphics};
   // Buttons and groups above the canvas still count, as they do for a single graphic.
   const GameObject& root = *canvas.gameObject();
   Button* button = nullptr;
@@ -120,21 +138,24 @@ void CollectHits(Canvas& canvas, Vector2 point, std::vector<UiHit>& out) {
 }  // namespace
 
 std::vector<UiHit> UiRaycaster::RaycastAll(World& world, Vector2 screenPoint) {
+  RaycastScratch& scratch = *world.System<RaycastScratch>();
+  SortRootCanvases(world, scratch);
   std::vector<UiHit> all;
-  std::vector<UiHit> canvasHits;
-  for (const CanvasEntry& e : SortedRootCanvases(world)) {
-    canvasHits.clear();
-    CollectHits(*e.canvas, screenPoint, canvasHits);
-    all.insert(all.end(), canvasHits.rbegin(), canvasHits.rend());
+  for (size_t i = 0; i < scratch.count; ++i) {
+    scratch.hits.clear();
+    CollectHits(*scratch.canvases[i].canvas, screenPoint, scratch.hits, scratch.graphics);
+    all.insert(all.end(), scratch.hits.rbegin(), scratch.hits.rend());
   }
   return all;
 }
 
 UiHit UiRaycaster::HitTest(World& world, Vector2 screenPoint) {
-  std::vector<UiHit> hits;
-  for (const CanvasEntry& e : SortedRootCanvases(world)) {
-    CollectHits(*e.canvas, screenPoint, hits);
-    if (!hits.empty()) return hits.back();
+  RaycastScratch& scratch = *world.System<RaycastScratch>();
+  SortRootCanvases(world, scratch);
+  scratch.hits.clear();
+  for (size_t i = 0; i < scratch.count; ++i) {
+    CollectHits(*scratch.canvases[i].canvas, screenPoint, scratch.hits, scratch.graphics);
+    if (!scratch.hits.empty()) return scratch.hits.back();
   }
   return {};
 }
@@ -166,6 +187,18 @@ bool UiRaycaster::PointerUp(World& world, Vector2 screenPoint) {
   if (!pressed) return false;
   state->button.Reset();
   return pressed->Release(HitTest(world, screenPoint).button == pressed);
+}
+
+Button* UiRaycaster::PressedButtonOf(World& world) {
+  PressedButton* state = world.GetSystem<PressedButton>();
+  return state ? state->button.get() : nullptr;
+}
+
+void UiRaycaster::CancelPress(World& world) {
+  PressedButton* state = world.GetSystem<PressedButton>();
+  if (!state) return;
+  if (Button* b = state->button.get()) b->CancelPress();
+  state->button.Reset();
 }
 
 UiHit UiRaycaster::Tap(World& world, Vector2 screenPoint) {

@@ -43,6 +43,10 @@ class UiRaycaster {
   /// The pointer went up: the button pressed by PointerDown is released, and clicks if the
   /// topmost hit's button under the point is still that button. Returns whether it clicked.
   static bool PointerUp(World& world, Vector2 screenPoint);
+  /// The button held since PointerDown, or null.
+  static Button* PressedButtonOf(World& world);
+  /// Forgets the held button without a click (the press became a drag).
+  static void CancelPress(World& world);
 
   /// Screen point of the centre of a rectangle, using its canvas's event camera.
   static Vector2 ScreenPointOf(const RectTransform& rect);

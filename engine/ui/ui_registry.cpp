@@ -4,8 +4,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
@@ -89,6 +91,8 @@ TICKLE_COMPONENT(Image) {
   r.Field("preserveAspect", &Image::preserveAspect_);
 }
 
+TICKLE_COMPONENT(RawImage) { r.Base<Graphic>(); }
+
 TICKLE_COMPONENT(Text) {
   r.Base<Graphic>();
   r.Field("text", &Text::text_);
@@ -100,10 +104,23 @@ TICKLE_COMPONENT(Text) {
   r.Field("supportRichText", &Text::supportRichText_);
 }
 
+TICKLE_ENUM(Button::Transition, {{"None", Button::Transition::None},
+                                  {"ColorTint", Button::Transition::ColorTint},
+                                  {"SpriteSwap", Button::Transition::SpriteSwap}});
+
 TICKLE_COMPONENT(Button) {
   r.Field("interactable", &Button::interactable_);
   r.Field("targetGraphic", &Button::targetGraphic_);
+  r.Field("transition", &Button::transition);
+  r.Field("normalColor", &Button::normalColor);
+  r.Field("pressedColor", &Button::pressedColor);
+  r.Field("disabledColor", &Button::disabledColor);
+  r.Field("selectedColor", &Button::selectedColor);
+  r.Field("pressedSprite", &Button::pressedSprite);
+  r.Field("disabledSprite", &Button::disabledSprite);
 }
+
+TICKLE_COMPONENT(UiEventSystem) { r.Field("dragThreshold", &UiEventSystem::dragThreshold); }
 
 TICKLE_COMPONENT(ScrollRect) {
   r.Field("content", &ScrollRect::content_);

@@ -14,6 +14,7 @@ struct ScreenState {
   int width = Screen::kDefaultWidth;
   int height = Screen::kDefaultHeight;
   float dpi = 96.0f;
+  int bottomInset = 0;
   int nextId = 1;
   std::vector<std::pair<int, std::function<void()>>> listeners;
 };
@@ -49,6 +50,23 @@ void Screen::SetResolution(int width, int height) {
   if (width == s.width && height == s.height) return;
   s.width = width;
   s.height = height;
+  Notify();
+}
+
+int Screen::bottomInset() {
+  return State().bottomInset;
+}
+
+void Screen::SetBottomInset(int pixels) {
+  ScreenState& s = State();
+  pixels = pixels < 0 ? 0 : pixels;
+  if (pixels == s.bottomInset) return;
+  s.bottomInset = pixels;
+  Notify();
+}
+
+void Screen::Notify() {
+  ScreenState& s = State();
   // A listener may add or remove listeners; walk a snapshot of the ids and skip removed ones.
   std::vector<int> ids;
   for (auto& l : s.listeners) ids.push_back(l.first);

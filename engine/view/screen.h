@@ -21,9 +21,17 @@ class Screen {
   static float dpi();
   static void SetDpi(float dpi);
 
-  /// Calls `fn` after each change of size; returns an id for RemoveListener.
+  /// Pixels at the bottom of the screen covered by something outside the game (an ad banner);
+  /// the game keeps what matters above them. Changes call the listeners too.
+  static int bottomInset();
+  static void SetBottomInset(int pixels);
+
+  /// Calls `fn` after each change of size or inset; returns an id for RemoveListener.
   static int AddListener(std::function<void()> fn);
   static void RemoveListener(int id);
+
+ private:
+  static void Notify();
 };
 
 }  // namespace tickle

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
 #include "engine/io/resources.h"
+#include "engine/io/template.h"
 #include "engine/view/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/text.h"
@@ -96,15 +97,21 @@ void GameController::LoadLevel(int id) {
   }
   currentState = State::Play;
   const std::string path = LevelPath + std::to_string(id);
-  DestroyLevel();
+  // The old level goes first, but what it used is unloaded only once the new level exists, so
+  // a replay (or a next level sharing prefabs and sprites) finds them still loaded.
+  DestroyLevelInstance();
 
-  GameObject* root = Resources::Instantiate(path, levelParent.get());
+  std::shared_ptr<const Template> levelTemplate = Resources::LoadTemplate(path);
+  GameObject* root = levelTemplate ? levelTemplate->Instantiate(levelParent.get()) : nullptr;
   Level* level = root ? root->GetComponent<Level>() : nullptr;
   if (root && !level) {
     Log::Error("[game] level template \"" + path + "\" has no Level component at its root");
     world().DestroyImmediate(root);
     root = nullptr;
   }
+  levelTemplate_ = root ? std::move(levelTemplate) : nullptr;
+  levelTemplate.reset();
+  Resources::UnloadUnused();
   if (!root) return;  // the template's error line says why; no level is loaded
   currentLevelRoot = root;
   currentLevel = level;
@@ -133,13 +140,18 @@ void GameController::LoadLevel(int id) {
 }
 
 void GameController::DestroyLevel() {
+  DestroyLevelInstance();
+  levelTemplate_.reset();
+  Resources::UnloadUnused();
+}
+
+void GameController::DestroyLevelInstance() {
   if (GameObject* root = currentLevelRoot.get()) {
     Trace::Emit("level", {{"action", "destroy"}, {"id", loadedLevelId_}});
     world().DestroyImmediate(root);
   }
   currentLevel.Reset();
   currentLevelRoot.Reset();
-  Resources::UnloadUnused();
 }
 
 void GameController::NextLevelData() {

@@ -3,6 +3,7 @@
 // adapts the UI to the screen's aspect, and carries a decided level into its popup.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class EffectComplete;
 class GameObject;
 class ImageCapturing;
 class Level;
+class Template;
 class Transform;
 
 class GameController : public Component {
@@ -51,7 +53,8 @@ class GameController : public Component {
   void LoadLevel(int id);
   void NextLevel() { LoadLevel(currentLevelID); }
   void ReloadLevel() { LoadLevel(currentLevelID); }
-  /// Removes the loaded level at once (its destruction callbacks run before this returns).
+  /// Removes the loaded level at once (its destruction callbacks run before this returns) and
+  /// lets go of its template and of every asset nothing else uses.
   void DestroyLevel();
   /// Records the current level as won or skipped and advances `currentLevelID`.
   void NextLevelData();
@@ -68,7 +71,11 @@ class GameController : public Component {
   void CapturePose2WhenWin();
 
  private:
+  void DestroyLevelInstance();
+
   int loadedLevelId_ = 0;  // the number of the loaded instance (currentLevelID may have moved on)
+  // The loaded level's template, held so that replaying the level reads and compiles nothing.
+  std::shared_ptr<const Template> levelTemplate_;
 };
 
 }  // namespace tickle

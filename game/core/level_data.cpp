@@ -9,7 +9,9 @@ std::string LevelData::Key() const { return SectionSettings::LevelStatusKey + st
 
 LevelState LevelData::State() {
   if (state_ == LevelState::Null) {
-    state_ = LevelState(Preferences::Main().GetInt(Key(), int(LevelState::Lock)));
+    // A stored value that is no state reads as Lock; the store keeps it until the next write.
+    const int stored = Preferences::Main().GetInt(Key(), int(LevelState::Lock));
+    state_ = stored >= int(LevelState::Null) && stored <= int(LevelState::Pass) ? LevelState(stored) : LevelState::Lock;
   }
   return state_;
 }

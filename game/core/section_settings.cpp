@@ -17,11 +17,12 @@ bool PrefsBool::GetBool(std::string_view key, bool defaultValue) {
   return Store().GetInt(key, defaultValue ? 1 : 0) == 1;
 }
 
-int SectionSettings::LastLevel() { return Store().GetInt(LastLevelKey, 1); }
+// Level numbers read within 1..TotalLevel whatever was stored; the store keeps what it has.
+int SectionSettings::LastLevel() { return std::clamp(Store().GetInt(LastLevelKey, 1), 1, TotalLevel); }
 void SectionSettings::SetLastLevel(int level) { Store().SetInt(LastLevelKey, level); }
 
 int SectionSettings::CurrentLevel() {
-  return std::min(Store().GetInt(CurrentLevelkey, LastLevel()), TotalLevel);
+  return std::clamp(Store().GetInt(CurrentLevelkey, LastLevel()), 1, TotalLevel);
 }
 void SectionSettings::SetCurrentLevel(int level) { Store().SetInt(CurrentLevelkey, level); }
 

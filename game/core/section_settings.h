@@ -27,10 +27,10 @@ class SectionSettings {
   static constexpr const char* LevelFollowCameraKey = "LevelFollowCameraKey";
   static constexpr const char* PassTotalLevelKey = "PassTotalLevelKey";
 
-  /// The furthest level reached, "LastLevelKey", default 1.
+  /// The furthest level reached, "LastLevelKey", default 1, read within 1..50.
   static int LastLevel();
   static void SetLastLevel(int level);
-  /// The level the play button starts: "CurrentLevelKey" (default LastLevel), read at most 50.
+  /// The level the play button starts: "CurrentLevelKey" (default LastLevel), read within 1..50.
   static int CurrentLevel();
   static void SetCurrentLevel(int level);
   static bool FirstOpen();

@@ -42,7 +42,10 @@ void Board::Swap(Cell* original, Cell* target) {
   if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->tapToCell);
   if (level) {
     level->SetSwaped(true);
-    if (Charactor* hero = level->charactor.get()) hero->StartMove();
+    if (Charactor* hero = level->charactor.get()) {
+      hero->OnCellsSwapped(original, target);
+      hero->StartMove();
+    }
     level->CheckHideHint(original);
     level->NextHintStep(nullptr);
   }

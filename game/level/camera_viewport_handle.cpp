@@ -1,5 +1,7 @@
 #include "game/level/camera_viewport_handle.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/io/registry.h"
@@ -25,10 +27,26 @@ void CameraViewportHandle::Awake() {
   }
   if (Camera* camera = mainCamera.get()) originalFieldOfView = camera->fieldOfView();
   originalPos = transform()->position();
+  FitAboveBottomInset();
+  Ref<CameraViewportHandle> self(this);
+  screenListener_ = Screen::AddListener([self] {
+    if (CameraViewportHandle* h = self.get()) h->FitAboveBottomInset();
+  });
 }
 
 void CameraViewportHandle::OnDestroy() {
+  Screen::RemoveListener(screenListener_);
   if (instance == this) instance = nullptr;
+}
+
+void CameraViewportHandle::FitAboveBottomInset() {
+  Camera* camera = mainCamera.get();
+  if (!camera) return;
+  // At most half the screen: a taller strip would leave the game no room at all.
+  const float covered = std::clamp(float(Screen::bottomInset()) / float(Screen::height()), 0.0f, 0.5f);
+  const Rect& r = camera->rect();
+  if (r.y == covered && r.height == 1 - covered) return;
+  camera->SetRect(Rect(0, covered, 1, 1 - covered));
 }
 
 void CameraViewportHandle::ZoomAndMove(Vector3 target) {

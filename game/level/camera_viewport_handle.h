@@ -1,5 +1,7 @@
 // CameraViewportHandle: the camera rig of the play scene. It fits the view to very tall screens
 // once at start-up, zooms in on a point when a popup opens and snaps back when a level loads.
+// While something outside the game covers the bottom of the screen (an ad banner), the camera
+// draws only above it, with the same vertical view, so the whole board stays in sight.
 #pragma once
 
 #include "engine/core/component.h"
@@ -46,6 +48,11 @@ class CameraViewportHandle : public Component {
   void ResetToOriginal();
 
   Camera* MainCamera() const { return mainCamera.get(); }
+
+ private:
+  /// The main camera's viewport leaves out the screen's bottom inset.
+  void FitAboveBottomInset();
+  int screenListener_ = 0;
 };
 
 }  // namespace tickle

@@ -66,6 +66,7 @@ void Charactor::Start() {
 }
 
 void Charactor::StartMove() {
+  if (killed_) return;  // nothing sets a killed character walking, nor the others with it
   EventDispacher<>::Dispatch(EventName::CharactorStartMove);
   if (_balloonConected) return;
   if (attacking_) {
@@ -158,6 +159,7 @@ void Charactor::OnCollisionEnter(const Collision& collision) {
         if (Trap* p = t.get()) p->AttackTrap();
       }));
     } else {
+      KilledByTrap();
       EventDispacher<>::Dispatch(EventName::OnTrapDied);
       if (ShowHide* lose = trap->showHideLose.get()) {
         lose->ShowHideObjs(Callback<>([] {
@@ -232,6 +234,29 @@ void Charactor::CollectItem(tickle::CollectItem* item) {
         .SetTarget(transform());
     if (Level* level = GameController::CurrentLevel()) level->SetHideTalkObj(true);
   }
+}
+
+namespace {
+bool Inside(const Transform* t, const Cell* cell) {
+  for (; t; t = t->parent())
+    if (cell && t == cell->transform()) return true;
+  return false;
+}
+}  // namespace
+
+void Charactor::OnCellsSwapped(const Cell* a, const Cell* b) {
+  GameObject* wall = _currentObstacle.get();
+  if (!wall) return;
+  const Transform* heroAt = transform()->parent();
+  if (Inside(heroAt, a) || Inside(heroAt, b) || Inside(wall->transform(), a) || Inside(wall->transform(), b))
+    _currentObstacle.Reset();
+}
+
+void Charactor::KilledByTrap() {
+  killed_ = true;
+  if (Rigidbody* body = _rigidbody.get()) body->SetVelocity({});
+  SetKinematic(true);
+  isMove = false;
 }
 
 void Charactor::Place(Cell* cell) {

@@ -45,6 +45,13 @@ class Charactor : public Component {
   void CollectItem(tickle::CollectItem* item);
   void Place(Cell* cell);
 
+  /// After a swap of cells `a` and `b`: the wall last turned at may turn the character again
+  /// once the swap has carried the character or that wall (otherwise it could push it for ever).
+  void OnCellsSwapped(const Cell* a, const Cell* b);
+  /// Killed by a trap: the character stops where it is, collects nothing and never walks again.
+  void KilledByTrap();
+  bool IsKilled() const { return killed_; }
+
   /// The name of the walk clip (its state and trigger name).
   std::string MovingClipName() const;
 
@@ -57,6 +64,7 @@ class Charactor : public Component {
   void Walk(bool byTrigger);
 
   bool attacking_ = false;  // a trap fight is on: only its end sets the hero walking again
+  bool killed_ = false;
 };
 
 }  // namespace tickle

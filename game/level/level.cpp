@@ -37,6 +37,8 @@ TICKLE_COMPONENT(Level) {
   r.Field("showSkip", &Level::showSkip);
   r.Field("offSkip", &Level::offSkip);
   r.Field("hints", &Level::hints);
+  r.Field("fewestSwaps", &Level::fewestSwaps);
+  r.Field("breather", &Level::breather);
 }
 
 namespace {

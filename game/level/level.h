@@ -40,6 +40,10 @@ class Level : public Component {
   Ref<Cell> currentCell;
   RoutineHandle coShowHideTalkObj;
   bool hintShowed = false;
+  // Design notes the game never reads: the fewest swaps the level is meant to need, and whether
+  // it is a breather (an easier level between harder ones). The level checks hold levels to them.
+  int fewestSwaps = 0;
+  bool breather = false;
 
   bool BlockLevel() const { return blockLevel_; }
   void SetBlockLevel(bool block) { blockLevel_ = block; }

@@ -2,6 +2,7 @@
 // to 2D contacts and triggers, to activation and to the frame.
 #include "game/objects/gadgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -20,6 +21,7 @@
 #include "game/core/game_controller.h"
 #include "game/core/utility.h"
 #include "game/level/board.h"
+#include "game/level/cell.h"
 #include "game/level/charactor.h"
 #include "game/level/level.h"
 #include "game/objects/object_path.h"
@@ -110,6 +112,25 @@ void Balloon::OnStartMove() {
 void Balloon::OnStopMove() {
   if (Rigidbody2D* body = _myRigidbody.get()) body->simulated = false;
   if (Level* level = GameController::CurrentLevel()) level->PlaceObjToCell(gameObject());
+}
+
+bool Balloon::CarriedOffBoard() const {
+  Level* level = GameController::CurrentLevel();
+  Board* board = level ? level->board.get() : nullptr;
+  Charactor* hero = _charactor.get();
+  if (!board || !hero || !hero->_balloonConected) return false;
+  float top = -1e30f;
+  for (auto& c : board->cells)
+    if (Cell* cell = c.get()) top = std::max(top, cell->originalPos.y);
+  constexpr float kCellHalfHeight = 2.0f;
+  return top > -1e30f && hero->transform()->position().y > top + 3 * kCellHalfHeight;
+}
+
+// Nothing rises for ever: a character carried off the top of the board has lost.
+void Balloon::Update() {
+  Level* level = GameController::CurrentLevel();
+  if (!level || !level->InPlay() || !CarriedOffBoard()) return;
+  if (GameController* gc = GameController::instance) gc->DoLose(true);
 }
 
 void Balloon::OnCollisionEnter2D(const Collision2D& collision) {

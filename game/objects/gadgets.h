@@ -32,10 +32,15 @@ class Balloon : public Component {
 
   void Start() override;
   void OnDestroy() override;
+  void Update() override;
   void OnCollisionEnter2D(const Collision2D& collision) override;
 
   void OnStartMove();
   void OnStopMove();
+
+ private:
+  /// The balloon has risen a cell's height above the board's top row with the character.
+  bool CarriedOffBoard() const;
 };
 
 /// A lever flipped by an object tagged "item" entering its 2D trigger: it turns to (0, 0, 80)

@@ -4,6 +4,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "game/services/ads/ads_manager.h"
+#include "game/services/crossads/cross_ads_manager.h"
 #include "game/services/services_manager.h"
 #include "game/services/services_settings.h"
 #include "game/services/singleton_services.h"
@@ -84,14 +85,17 @@ void Bridge::ShowRewardedAd(std::function<void()> OnCompleted) {
   if (auto* ads = inert_ ? nullptr : kestrel::AdsManager::Instance()) ads->ShowRewardedAd(std::move(OnCompleted));
 }
 
-void Bridge::ShowCrossAds(RectTransform* container, float scale, float /*delayShow*/) {
+void Bridge::ShowCrossAds(RectTransform* container, float scale, float delayShow) {
   if (inert_ || !container) return;
   container->transform()->SetLocalScale({scale, scale, scale});
   if (Image* placeholder = container->gameObject()->GetComponent<Image>()) world().DestroyImmediate(placeholder);
-  Log::Info("[services] the cross-promotion panel is not in this build; the container stays empty");
+  if (CrossAdsManager* cross = CrossAdsManager::Instance()) cross->ShowCrossAds(container, delayShow);
 }
 
-void Bridge::HideCrossAds(RectTransform* /*container*/) {}
+void Bridge::HideCrossAds(RectTransform* /*container*/) {
+  if (inert_) return;
+  if (CrossAdsManager* cross = CrossAdsManager::Instance()) cross->HideCrossAds();
+}
 
 std::string Bridge::TwoDigits(int n) {
   std::string s = std::to_string(n);

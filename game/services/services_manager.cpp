@@ -4,6 +4,7 @@
 
 #include "engine/core/trace.h"
 #include "game/services/ads/ads_manager.h"
+#include "game/services/crossads/cross_ads_manager.h"
 #include "game/services/services_settings.h"
 #include "sdk/attribution.h"
 #include "sdk/sdk_registry.h"
@@ -204,7 +205,7 @@ void ServicesManager::ApplyKey(const std::string& key, const sdk::ConfigValue& v
     }
     crossAdsValue = text;
     TraceRemote(key, text, "applied");
-    Log::Info("[services] ad_inhouse is kept for the cross-promotion panel, which is not in this build");
+    if (auto* cross = CrossAdsManager::Instance()) cross->InitCrossAds(text);
   } else if (key == "use_admob") {
     std::optional<bool> v = value.BooleanValue();
     if (v) {

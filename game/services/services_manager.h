@@ -27,7 +27,7 @@ class ServicesManager : public SingletonServices<ServicesManager> {
   std::shared_ptr<ActionQueue> ExecuteOnMainThread = ActionQueue::Make("ServicesManager.ExecuteOnMainThread");
   /// The app's identifier: the push-messaging topic.
   std::string package;
-  /// The last "ad_inhouse" value applied, kept for the cross-promotion panel.
+  /// The last "ad_inhouse" value applied (handed to the cross-promotion).
   std::string crossAdsValue;
 
   void Awake() override;

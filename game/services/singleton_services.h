@@ -89,6 +89,7 @@ struct ServiceSlot {
 template <class T, class Base = Component>
 class SingletonServices : public Base {
  public:
+  using Base::Base;
   /// The one instance, found or created; null (after a warning) once the type was torn down.
   static T* Instance() { return detail::ServiceSlot<T>::Lookup(LogLevel::Warning); }
 

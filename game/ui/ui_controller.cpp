@@ -1,196 +1,105 @@
 #include "game/ui/ui_controller.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
-#include "engine/ui/text.h"
-#include "engine/ui/canvas.h"
+#include "engine/tween/dotween_animation.h"
+#include "engine/tween/ui_tweens.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/view/camera.h"
-#include "engine/io/template.h"
-#include "engine/tween/shortcuts.h"
-#include "game/level/collect_item.h"
-#include <cmath>
 #include "game/audio/sound_manager.h"
 #include "game/core/game_controller.h"
 #include "game/core/section_settings.h"
 #include "game/core/utility.h"
-#include "game/level/camera_viewport_handle.h"
-#include "game/level/charactor.h"
-#include "game/level/level.h"
+#include "game/services/bridge.h"
+#include "game/ui/cross_ads_event.h"
+#include "game/ui/list_level.h"
 
 namespace tickle {
 
-TICKLE_COMPONENT(GamePlay) {
-  r.Field("levelName", &GamePlay::levelName);
-  r.Field("collectItemParent", &GamePlay::collectItemParent);
-  r.Field("collectItemPrefab", &GamePlay::collectItemPrefab);
-}
-TICKLE_COMPONENT(CollectItemView) { r.Field("image", &CollectItemView::image); }
-TICKLE_COMPONENT(WinPopup) { r.Field("panel", &WinPopup::panel); }
-TICKLE_COMPONENT(LosePopup) { r.Field("panel", &LosePopup::panel); }
-TICKLE_COMPONENT(EffectComplete) {}
 TICKLE_COMPONENT(UIController) {
+  r.Field("listLevel", &UIController::listLevel);
+  r.Field("winPopup", &UIController::winPopup);
+  r.Field("losePopup", &UIController::losePopup);
   r.Field("hintObj", &UIController::hintObj);
   r.Field("skipObj", &UIController::skipObj);
   r.Field("layoutGroup", &UIController::layoutGroup);
+  r.Field("panelPopup", &UIController::panelPopup);
+  r.Field("menuObj", &UIController::menuObj);
+  r.Field("crossAds", &UIController::crossAds);
+  r.Field("fadeScreen", &UIController::fadeScreen);
   r.Field("gamePlay", &UIController::gamePlay);
-  r.Field("winPopup", &UIController::winPopup);
-  r.Field("losePopup", &UIController::losePopup);
+  r.Field("listSettingButton", &UIController::listSettingButton);
+  r.Field("musicImage", &UIController::musicImage);
+  r.Field("musicEnableSprite", &UIController::musicEnableSprite);
+  r.Field("musicDisableSprite", &UIController::musicDisableSprite);
+  r.Field("soundImage", &UIController::soundImage);
+  r.Field("soundEnableSprite", &UIController::soundEnableSprite);
+  r.Field("soundDisableSprite", &UIController::soundDisableSprite);
+  r.Field("playButton", &UIController::playButton_);
+  r.Field("levelButton", &UIController::levelButton_);
+  r.Field("settingButton", &UIController::settingButton_);
+  r.Field("musicButton", &UIController::musicButton_);
+  r.Field("soundButton", &UIController::soundButton_);
+  r.Field("privacyButton", &UIController::privacyButton_);
 }
 
 void TraceScreen(const std::string& name, bool open) {
   Trace::Emit("screen", {{"name", name}, {"action", open ? "open" : "close"}});
 }
 
-void GamePlay::OnOpen() {
-  if (UIController* ui = UIController::instance) ui->currentState = UIController::State::Play;
-  TraceScreen("GamePlay", true);
-}
-
-void CollectItemView::Init(CollectItem* it) {
-  item = it;
-  if (Image* img = image.get(); img && it) img->SetSprite(it->itemShade);
-}
-
-void CollectItemView::Collect() {
-  Image* img = image.get();
-  CollectItem* it = item.get();
-  if (!img) return;
-  if (it) img->SetSprite(it->itemSprite);
-  img->SetColor(Color::White());
-}
-
-void GamePlay::DestroyCollectItemPrefab() {
-  for (auto it = collectItemsView.rbegin(); it != collectItemsView.rend(); ++it)
-    if (CollectItemView* v = it->get()) world().DestroyImmediate(v->gameObject());
-  collectItemsView.clear();
-}
-
 namespace {
-Routine BuildSlots(GamePlay* hud, std::vector<Ref<CollectItem>> items) {
-  Ref<GamePlay> ref(hud);
-  hud->DestroyCollectItemPrefab();
-  co_await NextFrame();
-  GamePlay* h = ref.get();
-  if (!h) co_return;
-  const float n = float(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    CollectItem* item = items[i].get();
-    GameObject* slot = Instantiate(h->collectItemPrefab, h->collectItemParent.get());
-    CollectItemView* view = slot ? slot->GetComponent<CollectItemView>() : nullptr;
-    if (!view) continue;
-    // The bar's layout: slots side by side, centred on their parent.
-    if (RectTransform* rect = slot->GetComponent<RectTransform>())
-      rect->SetAnchoredPosition({(float(i) - (n - 1) / 2) * 160.0f, 0});
-    view->Init(item);
-    h->collectItemsView.push_back(view);
+SoundManager* Sound() { return SoundManager::instance; }
+// The switches as the sound manager holds them, or as stored when there is none.
+bool MusicOn() {
+  SoundManager* sound = Sound();
+  return sound ? sound->MusicEnable() : SectionSettings::MusicEnable();
+}
+bool SoundOn() {
+  SoundManager* sound = Sound();
+  return sound ? sound->SoundEnable() : SectionSettings::SoundEnable();
+}
+
+void Hook(const Ref<Button>& button, UIController* ui, void (UIController::*click)()) {
+  if (Button* b = button.get()) b->onClick().AddListener([ui, click] { (ui->*click)(); });
+}
+
+// The dimming panel's fade in: alpha climbs from 0 to `target` over `time`.
+Routine FadeInRoutine(World* world, Ref<Image> image, float target, float time) {
+  for (float t = 0; t < time; t += world->deltaTime()) {
+    if (Image* img = image.get()) img->SetAlpha(target * Mathf::Clamp01(t / time));
+    co_await NextFrame();
   }
+  if (Image* img = image.get()) img->SetAlpha(target);
+}
+
+// The fade out: from the alpha it has down to just above 0 over `time`, then `done`.
+Routine FadeOutRoutine(World* world, Ref<Image> image, float time, std::function<void()> done) {
+  Image* img = image.get();
+  const float a0 = img ? img->alpha() : 0;
+  float s = 0;
+  do {
+    if (Image* i = image.get()) i->SetAlpha(a0 * (1 - Mathf::Clamp01(s)));
+    co_await NextFrame();
+    s += world->deltaTime() / time;
+  } while (s < 1);
+  if (done) done();
 }
 }  // namespace
-
-void GamePlay::LoadLevelItemCollects(const std::vector<Ref<CollectItem>>& items) {
-  if (!gameObject()->activeInHierarchy()) return;
-  StartRoutine(BuildSlots(this, items));
-}
-
-void GamePlay::OnItemCollected(CollectItem* item) {
-  if (!item) return;
-  CollectItemView* slot = nullptr;
-  for (auto& v : collectItemsView)
-    if (v && v->item.get() == item) {
-      slot = v.get();
-      break;
-    }
-  if (!slot) return;
-  GameObject* fly = world().CreateGameObject("ItemFly", transform());
-  Canvas* canvas = UIController::instance ? UIController::instance->gameObject()->GetComponent<Canvas>() : nullptr;
-  Vector3 start = Utility::WorldToCanvasPosition(canvas, gameObject()->GetComponent<RectTransform>(),
-                                                 Camera::main(), item->transform()->position());
-  auto* rect = fly->AddComponent<RectTransform>();
-  fly->transform()->SetPosition(start);
-  fly->transform()->SetLocalScale({1, 1, 1});
-  auto* image = fly->AddComponent<Image>();
-  image->SetSprite(item->itemSprite);
-  image->SetPreserveAspect(true);
-  rect->SetSizeDelta(rect->sizeDelta() * item->ItemFlyScale);
-  Vector3 end = slot->transform()->position();
-  const float d = std::hypot(end.x - start.x, end.y - start.y);
-  Ref<GameObject> flyRef(fly);
-  Ref<CollectItemView> slotRef(slot);
-  DOMove(fly->transform(), end, 0.1f * d).SetEase(Ease::Linear).OnComplete([flyRef, slotRef] {
-    // The picture has landed: it goes away rather than piling up on the HUD level after level.
-    if (GameObject* f = flyRef.get()) {
-      f->SetActive(false);
-      Destroy(f);
-    }
-    if (CollectItemView* s = slotRef.get()) s->Collect();
-  });
-}
-
-void GamePlay::OnClose() {
-  if (UIController* ui = UIController::instance) ui->currentState = UIController::State::None;
-  TraceScreen("GamePlay", false);
-}
-
-namespace {
-// A popup zooms the camera in on the character a moment after it opens.
-void ZoomOnCharactorSoon(Component* popup) {
-  Utility::Delay(popup, [] {
-    Level* level = GameController::CurrentLevel();
-    Charactor* hero = level ? level->charactor.get() : nullptr;
-    if (hero && CameraViewportHandle::instance)
-      CameraViewportHandle::instance->ZoomAndMove(hero->transform()->position());
-  }, 0.2f);
-}
-}  // namespace
-
-void WinPopup::OnOpen() {
-  isOpen = true;
-  opened_ = world().frameCount();
-  if (GameObject* p = panel.get()) p->SetActive(true);
-  ZoomOnCharactorSoon(this);
-  if (GameController* gc = GameController::instance) gc->NextLevelData();
-  TraceScreen("WinPopup", true);
-}
-
-void WinPopup::Update() {
-  if (!isOpen || world().frameCount() == opened_ || !world().input().GetMouseButtonDown()) return;
-  OnClose();
-  if (GameController* gc = GameController::instance) gc->NextLevel();
-}
-
-void WinPopup::OnClose() {
-  isOpen = false;
-  if (GameObject* p = panel.get()) p->SetActive(false);
-  TraceScreen("WinPopup", false);
-}
-
-void LosePopup::OnOpen() {
-  isOpen = true;
-  opened_ = world().frameCount();
-  if (GameObject* p = panel.get()) p->SetActive(true);
-  ZoomOnCharactorSoon(this);
-  if (SoundManager* sound = SoundManager::instance) sound->PlayLose();
-  TraceScreen("LosePopup", true);
-}
-
-void LosePopup::Update() {
-  if (!isOpen || world().frameCount() == opened_ || !world().input().GetMouseButtonDown()) return;
-  OnClose();
-  if (GameController* gc = GameController::instance) gc->ReloadLevel();
-}
-
-void LosePopup::OnClose() {
-  isOpen = false;
-  if (GameObject* p = panel.get()) p->SetActive(false);
-  TraceScreen("LosePopup", false);
-}
 
 void UIController::Awake() {
-  instance = this;
+  if (!instance) instance = this;
   world().SetTargetFrameRate(60);
+  Hook(playButton_, this, &UIController::OnPlayButtonClick);
+  Hook(levelButton_, this, &UIController::OnClickSelectLevel);
+  Hook(settingButton_, this, &UIController::OnSettingButtonClick);
+  Hook(musicButton_, this, &UIController::OnMusicButtonClick);
+  Hook(soundButton_, this, &UIController::OnSoundButtonClick);
+  Hook(privacyButton_, this, &UIController::OnClickPrivacy);
+  // A closed settings group has its buttons at zero scale.
+  for (auto& t : listSettingButton)
+    if (Transform* b = t.get()) b->SetLocalScale({0, 0, 0});
 }
 
 void UIController::OnDestroy() {
@@ -198,25 +107,242 @@ void UIController::OnDestroy() {
 }
 
 void UIController::Start() {
+  UpdateMusicState();
+  UpdateSoundState();
   GameController* gc = GameController::instance;
+  SoundManager* sound = Sound();
   if (SectionSettings::FirstOpen()) {
     SectionSettings::SetFirstOpen(false);
-    if (gamePlay) gamePlay->OnOpen();
-    if (SoundManager* sound = SoundManager::instance) sound->PlayBackgroundSound(sound->listMusicGamePlay);
+    HideMainMenu();
+    if (GamePlay* hud = gamePlay.get()) hud->OnOpen();
+    if (sound) sound->PlayBackgroundSound(sound->listMusicGamePlay);
     if (gc) gc->LoadLevel(gc->currentLevelID);
+  } else if (gc && gc->currentLevelID == SectionSettings::TotalLevel) {
+    if (ListLevel* list = listLevel.get()) list->OnOpen(true, false);
+    if (sound) sound->PlayBackgroundSound(sound->listMusicSelectLevel);
+    HideMainMenu();
   } else {
+    if (GameObject* menu = menuObj.get()) menu->SetActive(true);
+    menuShown_ = true;
     TraceScreen("MainMenu", true);
-    if (SoundManager* sound = SoundManager::instance)
-      sound->PlayBackgroundSound(gc && gc->currentLevelID == SectionSettings::TotalLevel
-                                     ? sound->listMusicSelectLevel
-                                     : sound->listMusicMainMenu);
+    if (sound) sound->PlayBackgroundSound(sound->listMusicMainMenu);
+  }
+  Utility::Delay(this, [this] { ShowMenuCrossAds(true); }, kCrossAdsDelay);
+}
+
+void UIController::ShowMenuCrossAds(bool show) {
+  if (CrossAdsEvent* c = crossAds.get()) show ? c->ShowCrossAds() : c->HideCrossAds();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen fade
+
+void UIController::StartFadeScreen(Callback<> callback) {
+  Image* cover = fadeScreen.get();
+  if (!cover) {
+    // Without a cover the change happens at once.
+    callback();
+    return;
+  }
+  cover->gameObject()->SetActive(true);
+  if (fadeDepth_++ == 0) TraceScreen("Fade", true);
+  Ref<UIController> self(this);
+  DOFade(cover, 1, kFadeSeconds).SetEase(Ease::InBack).OnComplete([self, callback] {
+    if (UIController* ui = self.get()) ui->EndFadeScreen();
+    callback();
+  });
+}
+
+void UIController::EndFadeScreen() {
+  Image* cover = fadeScreen.get();
+  if (!cover) return;
+  Ref<UIController> self(this);
+  DOFade(cover, 0, kFadeSeconds).SetEase(Ease::OutBack).OnComplete([self] {
+    UIController* ui = self.get();
+    if (!ui || ui->fadeDepth_ == 0) return;
+    if (--ui->fadeDepth_ > 0) return;  // another cover is still on its way
+    if (Image* c = ui->fadeScreen.get()) c->gameObject()->SetActive(false);
+    TraceScreen("Fade", false);
+  });
+}
+
+bool UIController::IsFading() const {
+  Image* cover = fadeScreen.get();
+  return cover && cover->gameObject()->activeSelf();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main menu
+
+void UIController::HideMainMenu() {
+  if (GameObject* menu = menuObj.get()) menu->SetActive(false);
+  if (menuShown_) TraceScreen("MainMenu", false);
+  menuShown_ = false;
+}
+
+void UIController::BackToMain() {
+  if (GameObject* menu = menuObj.get()) menu->SetActive(true);
+  if (!menuShown_) TraceScreen("MainMenu", true);
+  menuShown_ = true;
+  ResetZoomSetting();
+  if (GameController* gc = GameController::instance) gc->DestroyLevel();
+  ShowMenuCrossAds(true);
+}
+
+void UIController::OnPlayButtonClick() {
+  if (SoundManager* sound = Sound()) sound->PlayAudioClip(sound->playButton);
+  Ref<UIController> self(this);
+  StartFadeScreen(Callback<>([self] {
+    UIController* ui = self.get();
+    if (!ui) return;
+    if (GameController* gc = GameController::instance) gc->LoadLevel(gc->currentLevelID);
+    if (SoundManager* sound = Sound()) sound->PlayBackgroundSound(sound->listMusicGamePlay);
+    ui->HideMainMenu();
+    if (GamePlay* hud = ui->gamePlay.get()) hud->OnOpen();
+  }));
+  ShowMenuCrossAds(false);
+}
+
+void UIController::OnClickSelectLevel() {
+  Ref<UIController> self(this);
+  StartFadeScreen(Callback<>([self] {
+    UIController* ui = self.get();
+    if (!ui) return;
+    ui->HideMainMenu();
+    if (ListLevel* list = ui->listLevel.get()) list->OnOpen(false, true);
+  }));
+  if (SoundManager* sound = Sound()) sound->PlayBackgroundSound(sound->listMusicSelectLevel);
+  ShowMenuCrossAds(false);
+}
+
+void UIController::OnClickPrivacy() { Bridge::Instance().PrivacyPolicy(); }
+
+// ---------------------------------------------------------------------------------------------
+// Settings group
+
+void UIController::OnSettingButtonClick() {
+  if (isPlaySettingAnim_) return;
+  SoundManager* sound = Sound();
+  // The clips are named after the gear's look: opening the group plays closeSetting.
+  if (settingGroupShowing_) {
+    if (sound) sound->PlayAudioClip(sound->openSetting);
+    ZoomInSetting();
+  } else {
+    if (sound) sound->PlayAudioClip(sound->closeSetting);
+    ZoomOutSetting();
   }
 }
+
+void UIController::RestartSettingTweens(const char* id) {
+  for (auto& t : listSettingButton) {
+    Transform* b = t.get();
+    if (!b) continue;
+    for (DOTweenAnimation* anim : b->gameObject()->GetComponents<DOTweenAnimation>()) {
+      if (anim->id == id)
+        anim->DORestart();
+      else
+        anim->DOPause();
+    }
+  }
+}
+
+void UIController::ZoomOutSetting() {
+  settingGroupShowing_ = true;
+  isPlaySettingAnim_ = true;
+  RestartSettingTweens("Out");
+  Utility::Delay(this, [this] { isPlaySettingAnim_ = false; }, kSettingLockSeconds);
+}
+
+void UIController::ZoomInSetting() {
+  settingGroupShowing_ = false;
+  isPlaySettingAnim_ = true;
+  RestartSettingTweens("In");
+  Utility::Delay(this, [this] { isPlaySettingAnim_ = false; }, kSettingLockSeconds);
+}
+
+void UIController::ResetZoomSetting() {
+  settingGroupShowing_ = false;
+  isPlaySettingAnim_ = false;
+  for (auto& t : listSettingButton) {
+    Transform* b = t.get();
+    if (!b) continue;
+    for (DOTweenAnimation* anim : b->gameObject()->GetComponents<DOTweenAnimation>()) anim->DOPause();
+    b->SetLocalScale({0, 0, 0});
+  }
+}
+
+void UIController::OnMusicButtonClick() {
+  const bool on = !MusicOn();
+  if (SoundManager* sound = Sound()) {
+    sound->SetMusicEnable(on);
+    sound->UpdateSoundBG();
+  } else {
+    SectionSettings::SetMusicEnable(on);
+  }
+  UpdateMusicState();
+}
+
+void UIController::OnSoundButtonClick() {
+  const bool on = !SoundOn();
+  if (SoundManager* sound = Sound())
+    sound->SetSoundEnable(on);
+  else
+    SectionSettings::SetSoundEnable(on);
+  UpdateSoundState();
+}
+
+void UIController::UpdateMusicState() {
+  if (Image* icon = musicImage.get())
+    icon->SetSprite(MusicOn() ? musicEnableSprite : musicDisableSprite);
+}
+
+void UIController::UpdateSoundState() {
+  if (Image* icon = soundImage.get())
+    icon->SetSprite(SoundOn() ? soundEnableSprite : soundDisableSprite);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dimming panel
+
+void UIController::FadeInPanel() { FadeInPanelTo(190.0f / 255.0f, 0.2f); }
+
+void UIController::FadeInPanelForLoading() { FadeInPanelTo(150.0f / 255.0f, 0.1f); }
+
+void UIController::FadeInPanelTo(float alpha, float seconds) {
+  Image* panel = panelPopup.get();
+  if (!panel) return;
+  world().StopRoutine(panelRoutine_);
+  panel->gameObject()->SetActive(true);
+  panelRoutine_ = StartRoutine(FadeInRoutine(&world(), panel, alpha, seconds));
+}
+
+void UIController::FadeOutPanel() {
+  Image* panel = panelPopup.get();
+  if (!panel) return;
+  world().StopRoutine(panelRoutine_);
+  Ref<Image> ref(panel);
+  panelRoutine_ = StartRoutine(FadeOutRoutine(&world(), panel, 0.2f, [ref] {
+    if (Image* p = ref.get()) p->gameObject()->SetActive(false);
+  }));
+}
+
+// ---------------------------------------------------------------------------------------------
 
 bool UIController::IsPopupOpen() const {
   return (winPopup && winPopup->isOpen) || (losePopup && losePopup->isOpen);
 }
 
-void EffectComplete::PlayEffect() { Trace::Emit("screen", {{"name", "EffectComplete"}, {"action", "open"}}); }
+bool UIController::OnBack() {
+  if (IsFading() || IsPopupOpen()) return true;
+  if (ListLevel* list = listLevel.get(); list && list->showing) {
+    list->OnClickBackToMainMenu();
+    return true;
+  }
+  if (currentState == State::Play) {
+    if (GamePlay* hud = gamePlay.get()) hud->OnClickSelectLevel();
+    return true;
+  }
+  return !menuShown_;
+}
 
 }  // namespace tickle

@@ -1,64 +1,17 @@
 // `tickle sim`: scripts drive the real play scene; the trace is deterministic; script errors
 // name their line and exit 2.
-#include <gtest/gtest.h>
+#include "tests/app/sim_fixture.h"
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "app/app_context.h"
-#include "tests/app/shell_run.h"
 #include "engine/platform/instance_lock.h"
 
-namespace tickle {
+namespace tickle::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-using SimRun = ShellRun;
-
-class Sim : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = MakeTemporaryDir("tickle-sim-test");
-    fs::create_directories(dir_ / "assets/Scenes");
-    fs::create_directories(dir_ / "assets/Levels");
-    fs::create_directories(dir_ / "assets/Prefabs/UI");
-    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Scenes/Play.json", dir_ / "assets/Scenes/Play.json");
-    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets/Prefabs/UI/ItemSlot.json",
-                  dir_ / "assets/Prefabs/UI/ItemSlot.json");
-    fs::create_directory_symlink(fs::path(TICKLE_SOURCE_DIR) / "assets/Sounds", dir_ / "assets/Sounds");
-    for (int n : {1, 2, 3})
-      std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json"))
-          << R"({"format_version": 1, "root": {"name": "L",
-                  "components": [{"type": "Level", "fields": {"hints": [{"ref": "h"}]}}],
-                  "children": [{"name": "Hint_0", "id": "h", "active": false, "components": [{"type": "Hint"}]}]}})";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs `cmd` through the shell; its standard output is `out`.
-  static SimRun Run(const std::string& cmd) { return RunShell(cmd); }
-  /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`.
-  SimRun Sim_(const std::string& script, const std::string& extra = "", const std::string& env = "",
-              bool shipped = false) {
-    fs::path file = dir_ / "script.txt";
-    std::ofstream(file) << script;
-    fs::path err = dir_ / "stderr.txt";
-    std::string cmd = env + " " + std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
-                      (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
-                      err.string();
-    return RunShell(cmd, err);
-  }
-  fs::path dir_;
-};
 
 TEST_F(Sim, AFirstLaunchWritesProgressScreensAndTheLevelLoadToTheTrace) {
   SimRun r = Sim_("start\nwait 0.5\nload 3\nwait 0.1\n");
@@ -140,6 +93,11 @@ TEST_F(Sim, PointerCallsOnOneLineShareAFrameAndSeedIsTheSeedOption) {
   ASSERT_EQ(one.status, 0) << one.err;
   ASSERT_EQ(three.status, 0) << three.err;
   EXPECT_EQ(loadFrame(three.out), loadFrame(one.out) + 2);
+  // Only lines of pointer calls split: elsewhere ";" belongs to the value.
+  SimRun push = Sim_("services latency 0.05\nstart\nwait 0.3\npush Hi one; two\nwait 0.2\n");
+  ASSERT_EQ(push.status, 0) << push.err;
+  EXPECT_NE(push.out.find(R"("kind":"messaging","action":"message","title":"Hi","body":"one; two")"), std::string::npos)
+      << push.out;
 
   const std::string play = "start\nload 2\nwait 0.3\ndrag 1 4\nwait 2\n";
   EXPECT_EQ(Sim_("seed 9\n" + play).out, Sim_(play, "--seed 9").out);
@@ -292,11 +250,11 @@ TEST_F(Sim, UntilLoseWaitsForTheOutcomeAndDataDirKeepsProgress) {
 
 TEST_F(Sim, APlayerDragSolvesAShippedLevelAndTheWinPopupRecordsIt) {
   // Against the real assets: level 2's wall cell dragged onto the plain cell below it.
-  fs::path file = dir_ / "solve.txt";
-  std::ofstream(file) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
-                          "wait 0.5\npress 500 500\nrelease 500 500\n";
-  SimRun r = Run(std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() + " 2>&1");
-  ASSERT_EQ(r.status, 0) << r.out;
+  // The log goes to its own file: mixed into the trace it could split a record.
+  SimRun r = Sim_("prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
+                  "wait 0.5\npress 500 500\nrelease 500 500\n",
+                  "", "", true);
+  ASSERT_EQ(r.status, 0) << r.err;
   for (const char* frag : {R"("kind":"event","name":"OnStopMove")", R"("kind":"sound","clip":"tapToCell")",
                            R"("kind":"event","name":"OnSwap")", R"("kind":"outcome","result":"win","id":2)",
                            R"("kind":"screen","name":"WinPopup","action":"open")",
@@ -342,10 +300,10 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
            R"("msg":"Firebase Initialized")", R"("msg":"Fetching data...")", R"("msg":"Fetch completed successfully!")",
            R"("kind":"remote","key":"","value":"","status":"success")",
            R"("kind":"remote","key":"adduration","value":"12","status":"applied")",
-           R"("kind":"remote","key":"ad_inhouse","value":"","status":"ignored")",
+           R"("kind":"remote","key":"ad_inhouse","value":"101-asset:CrossAds/Videos/castle_dash.mp4-)",
            R"("kind":"remote","key":"use_admob","value":"true","status":"applied")",
-           R"("kind":"ad","format":"interstitial","backend":"dev","action":"load")",
            R"("kind":"remote","key":"theme","value":"winter","status":"ignored")",
+           R"("kind":"ad","format":"interstitial","backend":"network","action":"load")",
            R"("kind":"messaging","action":"message","title":"Hello","body":"New levels are here")",
            R"("msg":"title: Hello")", R"("msg":"body: New levels are here")"}) {
     size_t found = r.out.find(frag, at);
@@ -365,6 +323,29 @@ TEST_F(Sim, ServicesStartAndApplyTheServedConfigurationWithScriptedChanges) {
   EXPECT_EQ(missing.out.find(R"("kind":"analytics")"), std::string::npos);
   SimRun throttled = Sim_("services fetch throttled\nservices clock +7200\nstart\nwait 0.5\n");
   EXPECT_NE(throttled.out.find(R"("msg":"Fetch throttled until 2026-01-01 03:00:00")"), std::string::npos) << throttled.out;
+}
+
+TEST_F(Sim, AnAppOpenAdComesBackWithTheAppAndTheViewerClosesIt) {
+  for (const char* f : {"ServicesSettings.json", "RemoteConfig.json", "AdmobSettings.json", "MaxSettings.json"})
+    fs::copy_file(fs::path(TICKLE_SOURCE_DIR) / "assets" / f, dir_ / "assets" / f);
+  SimRun r = Sim_("services latency 0.05\nads appopen close 2\nads interstitial fail\nstart\nwait 1\npause\nwait 0.5\n"
+                  "resume\nwait 3\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t at = 0;
+  for (const char* frag : {
+           R"("kind":"ad","format":"appopen","backend":"network","action":"load")",
+           R"("kind":"ad","format":"interstitial","backend":"network","action":"fail",)",
+           R"("msg":"App State is Background")", R"("msg":"App State is Foreground")",
+           R"("kind":"ad","format":"appopen","backend":"network","action":"show")",
+           R"("kind":"screen","name":"Ad","action":"open","format":"appopen")",
+           R"("msg":"Track App Open Ad Revenue: 0.0012339999666437507 - )",
+           R"("kind":"screen","name":"Ad","action":"close","format":"appopen")",
+           R"("kind":"ad","format":"appopen","backend":"network","action":"close")",
+           R"("msg":"Loading the app open ad.")"}) {
+    size_t found = r.out.find(frag, at);
+    ASSERT_NE(found, std::string::npos) << frag << " (in order)\n" << r.out;
+    at = found;
+  }
 }
 
 TEST_F(Sim, SdkCallbacksKeepTheTraceTheSameEveryRunAtAnyLatency) {
@@ -390,7 +371,11 @@ TEST_F(Sim, ServicesCommandsRefuseWhatTheyCannotDo) {
       {"start\nservices fetch error\n", ":2: \"services fetch\" must come before \"start\""},
       {"push Hi there\n", ":1: \"push\" needs a started app"},
       {"ads video ready\n", ":1: ads needs interstitial, rewarded, banner or appopen"},
-      {"ads rewarded sometimes\n", ":1: ads rewarded needs ready, fail or noreward"},
+      {"ads rewarded sometimes\n", ":1: ads rewarded needs ready, fail, noreward, showfail, error, latency, close or paid"},
+      {"ads rewarded error x\n", ":1: ads rewarded error needs a whole error code, not \"x\""},
+      {"ads banner latency -1\n", ":1: ads banner latency needs 0 to 3600 s"},
+      {"ads interstitial paid 0.5\n", ":1: ads interstitial paid needs whole millionths"},
+      {"ads appopen ready now\n", ":1: usage: ads FORMAT"},
   };
   for (const Case& k : cases) {
     SimRun r = Sim_(k.script);
@@ -428,4 +413,4 @@ TEST_F(Sim, AScreenshotThatCannotBeWrittenFailsTheRun) {
 }
 
 }  // namespace
-}  // namespace tickle
+}  // namespace tickle::test

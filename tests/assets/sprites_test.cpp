@@ -123,6 +123,22 @@ const SpriteSize kSprites[] = {
     {"button_skip", 128, 128},
     {"button_replay", 128, 128},
     {"button_list", 128, 128},
+    {"menu_background", 1440, 2560},
+    {"logo_banner", 960, 380},
+    {"button_play", 560, 200},
+    {"button_levels", 560, 200},
+    {"button_settings", 128, 128},
+    {"button_music_on", 128, 128},
+    {"button_music_off", 128, 128},
+    {"button_sound_on", 128, 128},
+    {"button_sound_off", 128, 128},
+    {"button_privacy", 128, 128},
+    {"button_back", 128, 128},
+    {"level_pass", 256, 256},
+    {"level_progress", 256, 256},
+    {"level_locked", 256, 256},
+    {"padlock", 128, 128},
+    {"list_header", 1080, 300},
 };
 
 TEST(Sprites, EveryFileDecodesToAVisibleImage) {
@@ -174,7 +190,8 @@ TEST(Sprites, BackdropsAreOpaqueAndOverlaysStayOpenInside) {
     bool opaqueEverywhere;  // else: the centre pixel must be fully transparent
   };
   const Case kCases[] = {
-      {"cell_back", true}, {"background", true}, {"cell_frame", false}, {"cell_highlight", false}};
+      {"cell_back", true},  {"background", true},      {"menu_background", true},
+      {"cell_frame", false}, {"cell_highlight", false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Surface image = LoadRgba(kSpriteDir / (std::string(c.name) + ".svg"));

@@ -78,7 +78,10 @@ const std::string& AdUnits::AndroidUnit(const std::string& format) const {
 }
 
 const AdmobSettings& AdmobSettings::Settings() {
-  return Cached<AdmobSettings>("AdmobSettings", [](const Reader& r, AdmobSettings& s) { r.Flag("showAdInspector", s.showAdInspector); });
+  return Cached<AdmobSettings>("AdmobSettings", [](const Reader& r, AdmobSettings& s) {
+    r.Flag("showAdInspector", s.showAdInspector);
+    r.Text("adInspectorTestDeviceId", s.adInspectorTestDeviceId);
+  });
 }
 
 const MaxSettings& MaxSettings::Settings() {

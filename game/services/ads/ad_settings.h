@@ -17,6 +17,8 @@ struct AdUnits {
 
 struct AdmobSettings : AdUnits {
   bool showAdInspector = false;
+  /// The maker's own test device (32 upper-case hexadecimal digits), listed only with the inspector on.
+  std::string adInspectorTestDeviceId;
   bool loaded = false;  // the asset was read
   static const AdmobSettings& Settings();
 };

@@ -2,19 +2,7 @@
 
 namespace tickle::kestrel {
 
-void admob::AdsManager::Awake() {
-  if (!AwakeService()) return;
-  movesIntervalOnShow_ = true;
-  StartBackend(AdmobSettings::Settings(), true);
-}
-
-void max::AdsManager::Awake() {
-  if (!AwakeService()) return;
-  movesIntervalOnShow_ = false;
-  StartBackend(MaxSettings::Settings(), false);
-}
-
-DevAdBackend* AdsManager::Chosen() const {
+AdBackend* AdsManager::Chosen() const {
   if (isUseAdmobNetwork) return admob::AdsManager::Instance();
   return max::AdsManager::Instance();
 }
@@ -26,23 +14,23 @@ void AdsManager::SetAdDuration(int adDuration) {
 
 void AdsManager::LoadAds(bool useAdmob) {
   isUseAdmobNetwork = useAdmob;
-  if (DevAdBackend* b = Chosen()) b->LoadAds();
+  if (AdBackend* b = Chosen()) b->LoadAds();
 }
 
 void AdsManager::ShowBannerAd() {
-  if (DevAdBackend* b = Chosen()) b->ShowBannerAd();
+  if (AdBackend* b = Chosen()) b->ShowBannerAd();
 }
 
 void AdsManager::HideBannerAd() {
-  if (DevAdBackend* b = Chosen()) b->HideBannerAd();
+  if (AdBackend* b = Chosen()) b->HideBannerAd();
 }
 
 void AdsManager::ShowInterstitialAd(bool ignoreAdDuration) {
-  if (DevAdBackend* b = Chosen()) b->ShowInterstitialAd(ignoreAdDuration);
+  if (AdBackend* b = Chosen()) b->ShowInterstitialAd(ignoreAdDuration);
 }
 
 void AdsManager::ShowRewardedAd(std::function<void()> completedAction) {
-  if (DevAdBackend* b = Chosen()) b->ShowRewardedAd(std::move(completedAction));
+  if (AdBackend* b = Chosen()) b->ShowRewardedAd(std::move(completedAction));
 }
 
 }  // namespace tickle::kestrel

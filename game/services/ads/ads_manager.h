@@ -1,34 +1,15 @@
-// The ads facade (KESTREL.AdsManager) and its two back-ends: KESTREL.Admob.AdsManager (the direct
-// ad network) and KESTREL.MAX.AdsManager (the mediation platform), both on the development
-// back-end for now. The facade routes every request to the back-end `isUseAdmobNetwork` chooses.
+// The ads facade (KESTREL.AdsManager): it routes every ad request of the bridge to the back-end
+// that remote configuration chose, KESTREL.Admob.AdsManager (the direct ad network) when
+// `isUseAdmobNetwork` is true, else KESTREL.MAX.AdsManager (the mediation platform).
 #pragma once
 
 #include <functional>
 
-#include "game/services/ads/dev_ad_backend.h"
+#include "game/services/ads/admob_ads_manager.h"
+#include "game/services/ads/max_ads_manager.h"
 #include "game/services/singleton_services.h"
 
 namespace tickle::kestrel {
-
-namespace admob {
-class AdsManager : public SingletonServices<AdsManager, DevAdBackend> {
- public:
-  static constexpr const char* kFullName = "KESTREL.Admob.AdsManager";
-  static constexpr const char* kObjectName = "AdsManager";
-  void Awake() override;
-  void OnDestroy() override { DestroyService(); }
-};
-}  // namespace admob
-
-namespace max {
-class AdsManager : public SingletonServices<AdsManager, DevAdBackend> {
- public:
-  static constexpr const char* kFullName = "KESTREL.MAX.AdsManager";
-  static constexpr const char* kObjectName = "AdsManager";
-  void Awake() override;
-  void OnDestroy() override { DestroyService(); }
-};
-}  // namespace max
 
 class AdsManager : public SingletonServices<AdsManager> {
  public:
@@ -47,7 +28,7 @@ class AdsManager : public SingletonServices<AdsManager> {
   void ShowRewardedAd(std::function<void()> completedAction);
 
   /// The chosen back-end, null during quit.
-  DevAdBackend* Chosen() const;
+  AdBackend* Chosen() const;
 };
 
 }  // namespace tickle::kestrel

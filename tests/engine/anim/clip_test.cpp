@@ -1,6 +1,8 @@
 // Clip curves, wrapping, sampling onto a hierarchy, and the clip JSON reader's errors.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/anim/animation_assets.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/core/log.h"
@@ -24,11 +26,18 @@ TEST(ClipCurve, EvaluatesStepsLinesAndCubicsBetweenKeys) {
     float time;
     float expected;
   } cases[] = {
-      {CurveInterpolation::Constant, 0.99f, 0}, {CurveInterpolation::Constant, 1, 10},
-      {CurveInterpolation::Constant, 2.9f, 10}, {CurveInterpolation::Linear, 0.5f, 5},
-      {CurveInterpolation::Linear, 2, 20},      {CurveInterpolation::Linear, -1, 0},
-      {CurveInterpolation::Linear, 99, 30},     {CurveInterpolation::Hermite, 0.5f, 5},
+      {CurveInterpolation::Constant, 0.99f, 0},
+      {CurveInterpolation::Constant, 1, 10},
+      {CurveInterpolation::Constant, 2.9f, 10},
+      {CurveInterpolation::Linear, 0.5f, 5},
+      {CurveInterpolation::Linear, 2, 20},
+      {CurveInterpolation::Linear, -1, 0},
+      {CurveInterpolation::Linear, 99, 30},
+      {CurveInterpolation::Hermite, 0.5f, 5},
       {CurveInterpolation::Hermite, 1, 10},
+      // A time that is not a number reads the first key, never past the last.
+      {CurveInterpolation::Linear, std::numeric_limits<float>::quiet_NaN(), 0},
+      {CurveInterpolation::Hermite, std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) {
     std::vector<ClipKey> k = keys;
@@ -53,6 +62,9 @@ TEST(AnimationClip, WrapTimeLoopsOrHoldsTheEnd) {
   clip.loop = false;
   EXPECT_FLOAT_EQ(clip.WrapTime(5.5f), 2.0f);
   EXPECT_FLOAT_EQ(clip.WrapTime(-1), 0.0f);
+  EXPECT_FLOAT_EQ(clip.WrapTime(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+  clip.length = std::numeric_limits<float>::infinity();
+  EXPECT_FLOAT_EQ(clip.WrapTime(1), 0.0f);
 }
 
 class ClipSampling : public ::testing::Test {
@@ -135,6 +147,22 @@ TEST(ClipJson, EachBadInputGivesOneErrorLineNamingFileAndKey) {
       {R"({ "events": [ { "time": 1 } ] })", "bad.json: events[0].function: missing"},
       {R"({ "format_version": 7 })", "bad.json: format_version: unsupported version"},
       {R"({ "curves": [ )", "bad.json: invalid JSON: parse error"},
+      {R"({ "curves": [ { "property": "active", "keys": [[3.5e38, true]] } ] })",
+       "bad.json: curves[0].keys[0]: a time beyond 3600 s"},
+      {R"({ "curves": [ { "property": "active", "keys": [[1e39, true]] } ] })",
+       "bad.json: curves[0].keys[0]: a time beyond 3600 s"},
+      {R"({ "curves": [ { "property": "color.a", "keys": [[0, 1e39]] } ] })",
+       "bad.json: curves[0].keys[0]: expected a finite number as the value"},
+      {R"({ "curves": [ { "property": "localScale", "keys": [[0, [1, -1e39, 1]]] } ] })",
+       "bad.json: curves[0].keys[0]: expected a list of 3 finite numbers as the value"},
+      {R"({ "curves": [ { "property": "localScale.x", "keys": [[0, 1, 0, 1e39]] } ] })",
+       "bad.json: curves[0].keys[0]: tangents must be finite numbers"},
+      {R"({ "length": 1e39 })", "bad.json: length: a number too large"},
+      {R"({ "length": 4000 })", "bad.json: length: a time beyond 3600 s"},
+      {R"({ "events": [ { "time": 3601, "function": "F" } ] })",
+       "bad.json: events[0].time: a time beyond 3600 s"},
+      {R"({ "events": [ { "time": 1, "function": "F", "int": 1e10 } ] })",
+       "bad.json: events[0].int: expected a whole number"},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -142,6 +170,35 @@ TEST(ClipJson, EachBadInputGivesOneErrorLineNamingFileAndKey) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1u) << c.json;
     EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("[anim] ") + c.fragment))
         << c.json << " -> " << (log.Lines().empty() ? "" : log.Lines()[0].msg);
+  }
+}
+
+TEST(ClipJson, HostileFilesAreRefusedWithAFewLines) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string manyBadKeys = R"({ "curves": [ { "property": "color.a", "keys": [)";
+  for (int i = 0; i < 1000; ++i) manyBadKeys += std::string(i ? "," : "") + "[-1, 0]";
+  manyBadKeys += "] } ] }";
+  struct Case {
+    std::string json;
+    std::vector<std::string> lines;  // every error line, after "[anim] bad.json: "
+  } cases[] = {
+      {R"({ "name": )" + deep + "}",
+       {"lists and objects nest deeper than 64 at line 1, column 74"}},
+      {manyBadKeys,
+       {"curves[0].keys[0]: negative time", "curves[0].keys[1]: negative time",
+        "curves[0].keys[2]: negative time", "curves[0].keys[3]: negative time",
+        "curves[0].keys[4]: negative time", "curves[0].keys[5]: negative time",
+        "curves[0].keys[6]: negative time", "curves[0].keys[7]: negative time",
+        "curves[0].keys[8]: negative time", "curves[0].keys[9]: negative time",
+        "\u2026 and 990 more problems"}},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(AnimationAssets::ParseClip(c.json, "bad.json"));
+    std::vector<std::string> lines;
+    for (auto& l : log.Lines())
+      lines.push_back(l.msg.substr(std::string("[anim] bad.json: ").size()));
+    EXPECT_EQ(lines, c.lines);
   }
 }
 

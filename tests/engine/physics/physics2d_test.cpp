@@ -2,7 +2,10 @@
 // Enter/Stay/Exit, body switches, line casts and point overlaps, teardown safety.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d_world.h"
@@ -309,6 +312,55 @@ TEST_F(Physics2DTest, HandlerDestroyingBothSidesIsSafe) {
   world.RunFor(0.2);
   EXPECT_EQ(world.Find("Zone"), nullptr);
   EXPECT_EQ(world.Find("Ball"), nullptr);
+}
+
+// Shapes far from their body for their size leave Box2D no inertia (it asserts): such a body
+// falls like any other but is held unrotating, with one warning.
+TEST_F(Physics2DTest, ShapesFarFromTheirBodyStopItTurningInsteadOfAborting) {
+  struct Row {
+    const char* what;
+    std::function<void(GameObject*)> build;
+    bool turns;
+  };
+  const Row rows[] = {
+      {"small circle 30 units off",
+       [](GameObject* go) {
+         auto* c = go->AddComponent<CircleCollider2D>();
+         c->radius = 0;
+         c->offset = {30, 30};
+       },
+       false},
+      {"small box 10 units off",
+       [](GameObject* go) {
+         auto* b = go->AddComponent<BoxCollider2D>();
+         b->size = {0.01f, 0.01f};
+         b->offset = {10, 10};
+       },
+       false},
+      {"child collider 5000 units away",
+       [this](GameObject* go) {
+         GameObject* child = world.CreateGameObject("Far", go->transform());
+         child->transform()->SetLocalPosition({5000, 0, 0});
+         child->AddComponent<CircleCollider2D>();
+       },
+       false},
+      {"circle one unit off",
+       [](GameObject* go) {
+         go->AddComponent<CircleCollider2D>()->offset = {1, 0};
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    LogCapture log;
+    GameObject* go = world.CreateGameObject("Body");
+    row.build(go);
+    go->AddComponent<Rigidbody2D>();
+    world.RunFor(0.5);
+    EXPECT_LT(go->transform()->position().y, -0.5f);  // it falls
+    EXPECT_EQ(log.Count(LogLevel::Warning), row.turns ? 0u : 1u);
+    world.DestroyImmediate(go);
+  }
 }
 
 }  // namespace

@@ -177,6 +177,120 @@ TEST_F(Physics3D, TriggerMessagesComeBeforeCollisionMessagesOfTheSameStep) {
   EXPECT_LT(at("Ball TriggerEnter Zone"), at("Ball CollisionEnter Floor"));
 }
 
+// Notes the step of its first trigger Enter and Exit and counts the Stays between.
+class TriggerSteps : public Component {
+ public:
+  uint64_t enter = 0, exit = 0;
+  int enters = 0, stays = 0, exits = 0;
+  void OnTriggerEnter(Collider*) override { enters++, enter = enter ? enter : Step(); }
+  void OnTriggerStay(Collider*) override { stays++; }
+  void OnTriggerExit(Collider*) override { exits++, exit = exit ? exit : Step(); }
+
+ private:
+  uint64_t Step() { return world().System<PhysicsWorld>()->stepCount(); }
+};
+
+TEST_F(Physics3D, TriggersEnterAndExitAtTheStepTheShapesMeetAndPart) {
+  // A trigger box of half size 1 turned 45 degrees about z: a diamond reaching sqrt(2) along x
+  // and y. Kinematic movers cross it in steps; each row's steps follow from its geometry.
+  struct Row {
+    const char* what;
+    Collider::Kind kind;
+    Vector3 start, step;
+    uint64_t enter, exit;
+  };
+  const Row rows[] = {
+      // Radius 0.3 down the diagonal from (1, 1): touches the face x + y = sqrt(2) once
+      // t <= 1.3 sqrt(2) / 2 = 0.919 (step 5) and leaves it at t < -0.919 (step 96). Its
+      // bounds overlap the trigger's from the start.
+      {"sphere", Collider::Kind::Sphere, {1, 1, 0}, {-0.02f, -0.02f, 0}, 5, 96},
+      // Capsule along x (radius 0.25, segment +-0.5) falling on the top corner, which the
+      // box's margin rounds to y 1.410: enters at y <= 1.660 (step 18 from 2.005).
+      {"capsule", Collider::Kind::Capsule, {0, 2.005f, 0}, {0, -0.02f, 0}, 18, 0},
+      // A box of half 0.25 turned like the trigger, face to face along x: enters at
+      // x <= 1.25 sqrt(2) = 1.768 (step 12 from 2).
+      {"box", Collider::Kind::Box, {2, 0, 0}, {-0.02f, 0, 0}, 12, 0},
+  };
+  std::vector<TriggerSteps*> steps;
+  float z = 0;
+  for (const Row& row : rows) {
+    // Each row has a zone of its own, 10 units apart along z.
+    GameObject* zone = Box("Zone", {0, 0, z}, {2, 2, 2});
+    zone->transform()->SetRotation(Quaternion::Euler(0, 0, 45));
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    GameObject* go = world.CreateGameObject(row.what);
+    go->transform()->SetPosition(row.start + Vector3{0, 0, z});
+    switch (row.kind) {
+      case Collider::Kind::Sphere:
+        go->AddComponent<SphereCollider>()->radius = 0.3f;
+        break;
+      case Collider::Kind::Capsule: {
+        auto* c = go->AddComponent<CapsuleCollider>();
+        c->radius = 0.25f;
+        c->height = 1.5f;
+        c->direction = 0;
+        break;
+      }
+      case Collider::Kind::Box:
+        go->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        go->transform()->SetRotation(Quaternion::Euler(0, 0, 45));
+        break;
+    }
+    go->AddComponent<Rigidbody>()->isKinematic = true;
+    go->AddComponent<Mover>()->step = row.step;
+    steps.push_back(go->AddComponent<TriggerSteps>());
+    z += 10;
+  }
+  while (physics().stepCount() < 100) world.Frame();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(rows[i].what);
+    EXPECT_EQ(steps[i]->enters, 1);
+    EXPECT_EQ(steps[i]->enter, rows[i].enter);
+    EXPECT_EQ(steps[i]->exit, rows[i].exit);
+  }
+  EXPECT_EQ(steps[0]->stays, 90);  // steps 6 to 95
+}
+
+TEST_F(Physics3D, TriggerTellsWhichPartOfACompoundBodyIsInside) {
+  GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  GameObject* body = world.CreateGameObject("Body");
+  body->AddComponent<Rigidbody>()->isKinematic = true;
+  body->AddComponent<Recorder>(&journal);
+  body->transform()->SetPosition({-2.5f, 0, 0});
+  Box("Near", {-0.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, body->transform());  // inside the zone
+  Box("Far", {-2.5f, 0, 0}, {0.5f, 0.5f, 0.5f}, body->transform());   // outside it
+  world.RunFor(0.1);
+  EXPECT_EQ(CountOf(journal, "Zone TriggerEnter Near"), 1u);
+  EXPECT_EQ(CountOf(journal, "Near TriggerEnter Zone"), 1u);
+  EXPECT_EQ(CountOf(journal, "Body TriggerEnter Zone"), 1u);  // through its part
+  EXPECT_FALSE(Has(journal, "Far"));
+  journal.clear();
+  body->transform()->SetPosition({0, 0, 0});  // now Far is in and Near is out
+  world.RunFor(0.05);
+  EXPECT_EQ(CountOf(journal, "Zone TriggerEnter Far"), 1u);
+  EXPECT_EQ(CountOf(journal, "Zone TriggerExit Near"), 1u);
+}
+
+TEST_F(Physics3D, ASleepingBodyInATriggerStaysInsideWithoutStayMessages) {
+  Box("Floor", {0, 0, 0}, {10, 1, 10});
+  GameObject* zone = Box("Zone", {0, 1, 0}, {4, 2, 4});
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  GameObject* ball = Ball("Ball", {0, 1.0f, 0});
+  auto* rb = ball->GetComponent<Rigidbody>();
+  world.RunFor(3.0);
+  ASSERT_TRUE(rb->IsSleeping());
+  ASSERT_EQ(CountOf(journal, "Ball TriggerEnter Zone"), 1u);
+  journal.clear();
+  world.RunFor(0.5);
+  EXPECT_FALSE(Has(journal, "Trigger"));  // asleep: neither Stay nor Exit
+  rb->WakeUp();
+  world.RunFor(0.1);
+  EXPECT_GE(CountOf(journal, "Ball TriggerStay Zone"), 4u);
+  EXPECT_FALSE(Has(journal, "TriggerEnter"));
+  EXPECT_FALSE(Has(journal, "TriggerExit"));
+}
+
 // ---- Compound bodies -------------------------------------------------------------------------
 
 TEST_F(Physics3D, ChildColliderReportsTheBodyObjectAsCollisionGameObject) {
@@ -199,6 +313,44 @@ TEST_F(Physics3D, ChildColliderReportsTheBodyObjectAsCollisionGameObject) {
             body->GetComponent<Rigidbody>());
   // The child rides with the body: resting with its bottom on the floor top (y = 0.5).
   EXPECT_NEAR(part->transform()->position().y, 1.0f, 0.05f);
+}
+
+// Listens to nothing but the two Stay messages, so a Stay reaching it proves it was not passed
+// over with the components that keep the base callbacks.
+class StayCounter : public Component {
+ public:
+  int collisionStays = 0, triggerStays = 0;
+  size_t lastContacts = 0;
+  void OnCollisionStay(const Collision& c) override {
+    ++collisionStays;
+    lastContacts = c.contacts.size();
+  }
+  void OnTriggerStay(Collider*) override { ++triggerStays; }
+};
+
+TEST_F(Physics3D, StayReachesEveryListenerWhereverItSits) {
+  // The floor and the body's part have no listener; one counter sits on the body's object,
+  // another on a trigger zone the part rests in.
+  world.CreateGameObject("Floor")->AddComponent<BoxCollider>()->size = {10, 1, 10};
+  GameObject* body = world.CreateGameObject("Body");
+  body->transform()->SetPosition({0, 1.5f, 0});
+  body->AddComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+  auto* bodyCounter = body->AddComponent<StayCounter>();
+  GameObject* part = world.CreateGameObject("Part", body->transform());
+  part->AddComponent<BoxCollider>();
+  GameObject* zone = world.CreateGameObject("Zone");
+  zone->transform()->SetPosition({0, 1, 0});
+  auto* zoneCollider = zone->AddComponent<BoxCollider>();
+  zoneCollider->size = {3, 3, 3};
+  zoneCollider->isTrigger = true;
+  auto* zoneCounter = zone->AddComponent<StayCounter>();
+
+  world.RunFor(1.0);
+  EXPECT_GT(bodyCounter->collisionStays, 5);
+  EXPECT_GT(bodyCounter->lastContacts, 0u);
+  EXPECT_GT(bodyCounter->triggerStays, 5);
+  EXPECT_GT(zoneCounter->triggerStays, 5);
+  EXPECT_EQ(zoneCounter->collisionStays, 0);
 }
 
 // ---- Transform sync --------------------------------------------------------------------------

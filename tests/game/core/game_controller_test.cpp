@@ -1,6 +1,7 @@
 // The game controller: level loading, progress records, outcomes and screen adaptation.
 #include "tests/game/core/game_fixture.h"
 
+#include "engine/io/template.h"
 #include "engine/view/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
@@ -148,6 +149,29 @@ TEST_F(GameController_, AMissingTemplateAbandonsTheLoadAfterRemovingTheOldLevel)
   EXPECT_FALSE(gc().currentLevel);
   EXPECT_EQ(gc().levelParent->childCount(), 0);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "has no Level component"));
+}
+
+TEST_F(GameController_, AReplayReadsNoFileAndWhatTheOldLevelAloneUsedIsUnloaded) {
+  StartGame();
+  auto loaded = [](int n) {
+    return Resources::IsLoaded(typeid(Template), "Levels/Level_" + std::to_string(n));
+  };
+  gc().LoadLevel(3);
+  const uint64_t reads = Resources::FileReads();
+  gc().LoadLevel(3);
+  gc().ReloadLevel();
+  EXPECT_EQ(Resources::FileReads(), reads);
+  EXPECT_TRUE(loaded(3));
+  EXPECT_EQ(gc().levelParent->childCount(), 1);
+
+  gc().LoadLevel(4);
+  EXPECT_EQ(Resources::FileReads(), reads + 1);
+  EXPECT_FALSE(loaded(3));
+  EXPECT_TRUE(loaded(4));
+  gc().DestroyLevel();  // leaving play lets go of the level's template too
+  EXPECT_FALSE(loaded(4));
+  gc().LoadLevel(4);
+  EXPECT_EQ(Resources::FileReads(), reads + 2);
 }
 
 TEST_F(GameController_, NarrowScreensGetTheNarrowLayoutAndMatchFactors) {

@@ -50,12 +50,13 @@ class GameFixture : public ::testing::Test {
     root_ = MakeTemporaryDir("tickle-assets");
     std::filesystem::create_directories(root_ / "Scenes");
     std::filesystem::create_directories(root_ / "Levels");
-    // The real play scene and the one prefab it names.
+    // The real play scene and the screen prefabs it names.
     const std::filesystem::path shipped = std::filesystem::path(TICKLE_SOURCE_DIR) / "assets";
-    std::filesystem::create_directories(root_ / "Prefabs/UI");
+    std::filesystem::create_directories(root_ / "Prefabs");
     std::filesystem::copy_file(shipped / "Scenes/Play.json", root_ / "Scenes/Play.json");
-    std::filesystem::copy_file(shipped / "Prefabs/UI/ItemSlot.json", root_ / "Prefabs/UI/ItemSlot.json");
+    std::filesystem::copy(shipped / "Prefabs/UI", root_ / "Prefabs/UI", std::filesystem::copy_options::recursive);
     std::filesystem::create_directory_symlink(shipped / "Sounds", root_ / "Sounds");
+    std::filesystem::create_directory_symlink(shipped / "CrossAds", root_ / "CrossAds");
     for (int n : levels_) WriteFile("Levels/Level_" + std::to_string(n) + ".json", kLevelTemplate);
     Resources::UnloadAll();
     Resources::SetRoot(root_);

@@ -25,13 +25,17 @@ TEST_F(Settings, BooleansAreOneForTrueAndAnythingElseReadsFalse) {
   EXPECT_TRUE(PrefsBool::GetBool("X"));
 }
 
-TEST_F(Settings, CurrentLevelDefaultsToLastLevelAndReadsAtMostFifty) {
+TEST_F(Settings, CurrentLevelDefaultsToLastLevelAndReadsWithinTheLevels) {
   prefs().SetInt("LastLevelKey", 7);
   EXPECT_EQ(SectionSettings::CurrentLevel(), 7);
-  const std::pair<int, int> cases[] = {{80, 50}, {0, 0}, {12, 12}};
+  const std::pair<int, int> cases[] = {{80, 50}, {0, 1}, {-5, 1}, {12, 12}};
   for (auto [stored, read] : cases) {
     prefs().SetInt("CurrentLevelKey", stored);
     EXPECT_EQ(SectionSettings::CurrentLevel(), read);
+    prefs().SetInt("LastLevelKey", stored);
+    EXPECT_EQ(SectionSettings::LastLevel(), read);
+    // Reading leaves the store as it was.
+    EXPECT_EQ(prefs().GetInt("LastLevelKey", 99), stored);
   }
 }
 

@@ -74,11 +74,15 @@ TEST_F(Bridge_, LinksOpenOnlyOverHttpAndHttps) {
 TEST_F(Bridge_, AdCallsAreLoggedAndForwardedToTheFacade) {
   Restart();
   Bridge& bridge = Bridge::Instance();
+  // The mediation back-end, chosen until remote configuration says otherwise, answers a frame later.
   bridge.ShowInterstitialAd(true);
+  Frames(0.02);
   bool rewarded = false;
   bridge.ShowRewardedAd([&] { rewarded = true; });
+  Frames(0.02);
   bridge.ShowBannerAd();
   bridge.HideBannerAd();
+  Frames(0.02);
   EXPECT_TRUE(InOrder({"Show Interstitial Ad", "Interstitial ad is not ready yet.", "Show Rewarded Ad",
                        "Rewarded ad is not ready yet.", "Show Banner Ad", "Hide Banner Ad"}));
   EXPECT_FALSE(rewarded);

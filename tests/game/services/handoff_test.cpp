@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ui/button.h"
+#include "game/services/ads/ads_manager.h"
 #include "game/services/bridge.h"
 #include "game/services/services_manager.h"
 #include "tests/game/services/services_fixture.h"
@@ -13,7 +15,23 @@
 namespace tickle {
 namespace {
 
-class Handoff : public test::ServicesFixture {};
+class Handoff : public test::ServicesFixture {
+ protected:
+  /// A new run in the window's mode: the clock does not wait for the SDKs. `configure` sets the
+  /// SDKs up before the world exists.
+  void StartFreeRunning(const std::function<void(sdk::SimulatedSdks&)>& configure = {}) {
+    Stop();
+    sdk::SimulatedSdksOptions o;
+    o.lockstep = false;
+    o.remoteConfigUrl = "asset:RemoteConfig.json";
+    o.assetRoot = root();
+    sdks = std::make_unique<sdk::SimulatedSdks>(o);
+    if (configure) configure(*sdks);
+    world = std::make_unique<World>();
+    world->SetFixedClock(true);
+    HookClock();
+  }
+};
 
 TEST_F(Handoff, ManyThreadsRacingTheFrameLoseNothingAndKeepTheirOrder) {
   Restart();
@@ -65,15 +83,7 @@ TEST_F(Handoff, SdkCallbacksFromEveryWorkerReachTheMainThreadInPostingOrder) {
 
 TEST_F(Handoff, FreeRunningSdksNeverBlockTheFrame) {
   // The window's mode: the clock does not wait, so a slow SDK call only delays its own answer.
-  Stop();
-  sdk::SimulatedSdksOptions o;
-  o.lockstep = false;
-  o.remoteConfigUrl = "asset:RemoteConfig.json";
-  o.assetRoot = root();
-  sdks = std::make_unique<sdk::SimulatedSdks>(o);
-  world = std::make_unique<World>();
-  world->SetFixedClock(true);
-  world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
+  StartFreeRunning();
   ServicesManager* services = ServicesManager::Instance();
   for (int i = 0; i < 240 && !Has("key: use_admob - true"); ++i) {
     world->Frame();
@@ -81,6 +91,66 @@ TEST_F(Handoff, FreeRunningSdksNeverBlockTheFrame) {
   }
   EXPECT_TRUE(services->IsFirebaseInitialized());
   EXPECT_TRUE(Has("key: adduration - 45"));
+}
+
+TEST_F(Handoff, AdCallbacksRacingTheFrameNeverRewardTwiceOrOffTheMainThread) {
+  // Free-running SDKs answer while frames run: loads, shows, rewards, closes, paid events and
+  // app-state changes cross between the ad threads and the main thread the whole time.
+  StartFreeRunning([](sdk::SimulatedSdks& s) {
+    s.env().latencySeconds = 0;
+    for (sdk::AdFormat f : {sdk::AdFormat::Interstitial, sdk::AdFormat::Rewarded, sdk::AdFormat::AppOpen}) {
+      sdk::AdBehaviour b;
+      b.closeAfterSeconds = 5.05;  // the viewer closes each page right after the reward
+      b.loadLatencySeconds = 0.02;
+      s.ads().Set(f, b);
+    }
+  });
+  kestrel::AdsManager& facade = *kestrel::AdsManager::Instance();
+  facade.SetAdDuration(0);
+  world->Frame();
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<int> completions(2000, 0);
+  int offMain = 0, asked = 0;
+  std::atomic<bool> done{false};
+  // Another thread keeps the SDKs' event tables and executor busy meanwhile.
+  std::thread side([&] {
+    while (!done) {
+      int id = sdks->mediation().Rewarded.OnAdLoadedEvent.Add([](const std::string&, const sdk::mediation::AdInfo&) {});
+      sdks->network().PostToMainThread([] {});
+      sdks->mediation().Rewarded.OnAdLoadedEvent.Remove(id);
+      (void)sdks->mediation().IsAdReady(sdk::mediation::FullScreenKind::Rewarded, "b2c3d4e5f6a7b8c9");
+      std::this_thread::yield();
+    }
+  });
+  for (int frame = 0; frame < 4000; ++frame) {
+    if (frame % 1000 == 1) facade.LoadAds(frame % 2000 == 1);
+    if (frame % 13 == 0 && asked < int(completions.size())) {
+      int i = asked++;
+      facade.ShowRewardedAd([&, i] {
+        if (std::this_thread::get_id() != mainThread) ++offMain;
+        ++completions[size_t(i)];
+      });
+    }
+    if (frame % 17 == 0) facade.ShowInterstitialAd(true);
+    if (frame % 401 == 0) {
+      world->SetPaused(true);
+      world->SetPaused(false);
+    }
+    if (frame % 997 == 0)
+      if (GameObject* close = world->Find("CloseAdButton")) close->GetComponent<Button>()->Click();
+    world->Frame();
+    if (frame % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  done = true;
+  side.join();
+  int earned = 0;
+  for (int c : completions) {
+    EXPECT_LE(c, 1);
+    earned += c;
+  }
+  EXPECT_EQ(offMain, 0);
+  EXPECT_GT(earned, 0);
+  Stop();  // quits with loads and pages under way
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,6 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/io/resources.h"
-#include "game/services/ads/dev_ad_backend.h"
 #include "sdk/simulated_sdks.h"
 
 namespace tickle::test {
@@ -54,11 +55,11 @@ class ServicesFixture : public ::testing::Test {
     Log::SetStderr(false);
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view msg) {
       std::lock_guard lock(mutex_);
-      lines_.push_back({level, std::string(msg), world ? world->frameCount() : -1});
+      lines_.push_back({level, std::string(msg), FrameNow()});
     });
     traceSink_ = Trace::AddSink([this](std::string_view kind, const std::vector<TraceField>& f) {
       std::lock_guard lock(mutex_);
-      records_.push_back({std::string(kind), f, world ? world->frameCount() : -1});
+      records_.push_back({std::string(kind), f, FrameNow()});
     });
   }
 
@@ -78,7 +79,6 @@ class ServicesFixture : public ::testing::Test {
   /// A new run: SDKs serving `remoteUrl` (the shipped asset address when empty) and a fresh world.
   void Restart(const std::string& remoteUrl = "asset:RemoteConfig.json") {
     Stop();
-    kestrel::DevAdBackend::ResetAnswers();
     sdk::SimulatedSdksOptions o;
     o.remoteConfigUrl = remoteUrl;
     o.assetRoot = root_;
@@ -86,11 +86,24 @@ class ServicesFixture : public ::testing::Test {
     sdks = std::make_unique<sdk::SimulatedSdks>(o);
     world = std::make_unique<World>();
     world->SetFixedClock(true);
-    world->SetBeginFrameHook([clock = &sdks->clock()](double now) { clock->Advance(now); });
+    HookClock();
     std::lock_guard lock(mutex_);
     lines_.clear();
     records_.clear();
   }
+  /// The SDKs' clock follows the world's frames, and records from SDK threads learn the frame.
+  void HookClock() {
+    world->SetBeginFrameHook([this, clock = &sdks->clock()](double now) {
+      sdkFrame_ = world->frameCount();
+      clock->Advance(now);
+    });
+  }
+  /// The frame now: read from the world on the main thread, else the frame the SDKs last saw.
+  int64_t FrameNow() const {
+    if (std::this_thread::get_id() != mainThread_) return sdkFrame_;
+    return world ? world->frameCount() : -1;
+  }
+
   void Stop() {
     if (world) world->Quit();
     world.reset();
@@ -146,6 +159,8 @@ class ServicesFixture : public ::testing::Test {
   std::vector<Line> lines_;
   std::vector<Rec> records_;
   int logSink_ = 0, traceSink_ = 0;
+  const std::thread::id mainThread_ = std::this_thread::get_id();
+  std::atomic<int64_t> sdkFrame_{-1};
 };
 
 }  // namespace tickle::test

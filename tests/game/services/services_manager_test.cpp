@@ -51,7 +51,8 @@ TEST_F(ServicesManager_, ASuccessfulFetchOverHttpIsAppliedKeyByKeyAFrameLater) {
   EXPECT_FALSE(ads->isUseAdmobNetwork);
   EXPECT_EQ(kestrel::admob::AdsManager::Instance()->adDuration, 12);
   EXPECT_EQ(kestrel::max::AdsManager::Instance()->adDuration, 12);
-  EXPECT_EQ(AdRecords("load"), 3);  // only the chosen back-end loads
+  EXPECT_EQ(AdRecords("load"), 4);  // the four kinds, only of the chosen back-end
+  for (auto& r : Records("ad")) EXPECT_EQ(r.Get("backend"), "mediation");
   EXPECT_EQ(server.hits(), 1);
 }
 
@@ -139,7 +140,7 @@ TEST_F(ServicesManager_, BadRemoteValuesWarnOnceAndFallBack) {
 TEST_F(ServicesManager_, TheShippedConfigurationIsServedFromTheAssetsFolder) {
   Restart();
   StartFor(1);
-  EXPECT_TRUE(InOrder({"Fetch completed successfully!", "key: adduration - 45", "key: ad_inhouse - ", "key: use_admob - true"}));
+  EXPECT_TRUE(InOrder({"Fetch completed successfully!", "key: adduration - 45", "key: ad_inhouse - 101-asset:CrossAds/Videos/castle_dash.mp4-https://kestrel.games/castle_dash-Castle Dash;102-asset:CrossAds/Videos/goblin_drop.mp4-https://kestrel.games/goblin_drop-Goblin Drop;103-asset:CrossAds/Videos/troll_bridge.mp4-https://kestrel.games/troll_bridge-Troll Bridge", "key: use_admob - true"}));
   EXPECT_TRUE(kestrel::AdsManager::Instance()->isUseAdmobNetwork);
   EXPECT_EQ(kestrel::max::AdsManager::Instance()->adDuration, 45);
 }
@@ -158,7 +159,9 @@ TEST_F(ServicesManager_, PushMessagesAreLoggedAndTheTokenGoesOnlyToTheAttributio
                        " level: 12", " gift: hint"}));
   EXPECT_TRUE(InOrder({"Received a registration token", "SubscribeAsync completed", "RequestPermissionAsync completed"}));
 
-  auto attribution = Records("attribution");
+  std::vector<test::Rec> attribution;  // the ad revenue of the banner aside
+  for (auto& r : Records("attribution"))
+    if (r.Get("action") != "ad_revenue") attribution.push_back(r);
   ASSERT_EQ(attribution.size(), 1u);
   EXPECT_EQ(attribution[0].Get("action"), "push_token");
   const std::string& token = sdks->cloud().messagingSim().token();

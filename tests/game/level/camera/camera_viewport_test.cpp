@@ -21,7 +21,10 @@ float Widened(float fovDegrees, float divisor) {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override { world.SetFixedClock(true); }
-  void TearDown() override { Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight); }
+  void TearDown() override {
+    Screen::SetBottomInset(0);
+    Screen::SetResolution(Screen::kDefaultWidth, Screen::kDefaultHeight);
+  }
 
   /// A camera object (inactive until Start) with a fit in Dynamic mode over a 9 : 16 main area.
   void MakeCamera(Transform* parent = nullptr) {
@@ -91,6 +94,23 @@ TEST_F(CameraTest, OnlyScreensNarrowerThanOneToTwoAreFittedAtStartUp) {
       EXPECT_EQ(CameraViewportHandle::instance, nullptr);
     }
   }
+}
+
+TEST_F(CameraTest, ABannerAtTheBottomKeepsTheWholeViewAboveIt) {
+  MakeHandleOnRig();
+  Screen::SetBottomInset(192);  // a tenth of the screen
+  EXPECT_FLOAT_EQ(camera->rect().y, 0.1f);
+  EXPECT_FLOAT_EQ(camera->rect().height, 0.9f);
+  EXPECT_FLOAT_EQ(camera->fieldOfView(), 60);  // the same vertical view, in less height
+  Vector3 bottom = camera->ViewportToScreenPoint({0.5f, 0, 10});
+  EXPECT_NEAR(bottom.y, 192, 0.5f);
+  Screen::SetBottomInset(5000);  // never more than half the screen
+  EXPECT_FLOAT_EQ(camera->rect().height, 0.5f);
+  Screen::SetBottomInset(0);
+  EXPECT_FLOAT_EQ(camera->rect().y, 0);
+  EXPECT_FLOAT_EQ(camera->rect().height, 1);
+  world.DestroyImmediate(handle->gameObject());
+  Screen::SetBottomInset(96);  // a handle gone no longer listens
 }
 
 TEST_F(CameraTest, FitGivesTheViewOfEachModeAndCameraKind) {

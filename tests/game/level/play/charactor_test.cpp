@@ -49,6 +49,69 @@ TEST_F(Charactor_, AnObstacleTurnsItOnceAndNotWithinAFifthOfASecondOfAStart) {
   EXPECT_EQ(Hero().direction, dir);
 }
 
+TEST_F(Charactor_, TheWallItLastTurnedAtTurnsItAgainOnceASwapMovedItOrTheWall) {
+  // Which cell holds the wall, and which cells are swapped: the wall may turn it again only when
+  // the swap carried the wall (or the character, which rides its cell while the swap is made).
+  struct Case {
+    int wallCell, swapA, swapB;
+    bool turnsAgain;
+  };
+  for (const Case& k : {Case{1, 1, 2, true}, Case{1, 2, 3, false}}) {
+    SCOPED_TRACE(testing::Message() << "wall in cell " << k.wallCell << ", swap " << k.swapA << "<>" << k.swapB);
+    Load(1);
+    GameObject* wall = world->CreateGameObject("Wall");
+    wall->SetTag("Obstacle");
+    wall->transform()->SetParent(CellAt(k.wallCell).transform(), false);
+    Wait(0.3);
+    const int dir = Hero().direction;
+    Hero().OnCollisionStay(Touch(wall));
+    ASSERT_EQ(Hero().direction, -dir);
+    level->board->Swap(&CellAt(k.swapA), &CellAt(k.swapB));
+    Wait(0.3);
+    Hero().OnCollisionStay(Touch(wall));
+    EXPECT_EQ(Hero().direction, k.turnsAgain ? dir : -dir);
+  }
+}
+
+TEST_F(Charactor_, AKilledCharacterStopsAtOnceCollectsNothingAndNeverWalksAgain) {
+  Load(5);
+  Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+  ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));
+  const Vector3 at = Hero().transform()->position();
+  EXPECT_FALSE(Hero().IsMove());
+  const int starts = Count("event OnStartMove");
+  Hero().StartMove();  // a release or a popped balloon
+  Wait(0.5);
+  EXPECT_FALSE(Hero().IsMove());
+  EXPECT_EQ(Count("event OnStartMove"), starts);
+  EXPECT_NEAR(Hero().transform()->position().x, at.x, 0.01f);
+  CollectItem* feather = level->collectItems.empty() ? nullptr : level->collectItems[0].get();
+  ASSERT_NE(feather, nullptr);
+  feather->OnCollisionEnter(Touch(Hero().gameObject()));
+  EXPECT_FALSE(feather->Collected());
+  ASSERT_TRUE(WaitUntil([&] { return level->isLose; }, 3));
+  EXPECT_FALSE(level->isWin);
+}
+
+TEST_F(Charactor_, ATrapsLoseStepShowsItsAttackAndTheHerosLosePose) {
+  Load(5);
+  Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
+  ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));
+  GameObject* attack = CellAt(2).transform()->Find("Troll/Fx")->gameObject();
+  GameObject* sad = Hero().transform()->Find("EmojiSad")->gameObject();
+  EXPECT_FALSE(attack->activeSelf());
+  ASSERT_TRUE(WaitUntil([&] { return attack->activeSelf(); }, 0.5));
+  ASSERT_TRUE(WaitUntil([&] { return sad->activeSelf(); }, 1));
+}
+
+TEST_F(Charactor_, ABalloonCarryingTheCharacterOffTheBoardLoses) {
+  Load(8);
+  level->board->Swap(&CellAt(3), &CellAt(5));  // nothing above the balloon: it rises
+  ASSERT_TRUE(WaitUntil([&] { return level->isLose; }, 20));
+  EXPECT_EQ(Count("outcome lose"), 1);
+  EXPECT_LT(Hero().transform()->position().y, 2 + 3 * 2.0f + 0.5f);
+}
+
 TEST_F(Charactor_, TheGoalWithAnItemMissingLosesByDefault) {
   Load(3);
   LogCapture quiet;
@@ -212,6 +275,10 @@ TEST_F(Charactor_, AGrowingItemAndATurnCloseTogetherLeaveItBigAndFacingItsWay) {
 TEST_F(Charactor_, CollectingTheKeyUnlocksItsCell) {
   Load(4);
   ASSERT_TRUE(CellAt(5).isLock);
+  Wait(3);
+  ASSERT_TRUE(CellAt(5).isLock);  // the key is out of reach until a swap brings it up
+  WaitHeroClearOf(1, 3);
+  ASSERT_TRUE(DragCell(*world, CellAt(3), CellAt(1)));
   ASSERT_TRUE(WaitUntil([&] { return !CellAt(5).isLock; }, 5));
   EXPECT_FALSE(CellAt(5).transform()->Find("Lock")->gameObject()->activeSelf());
 }

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/io/registry.h"
 #include "engine/io/resources.h"
 #include "engine/io/template.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/level/level.h"
+#include "game/objects/pool.h"
+#include "tests/game/level/play/level_fixture.h"
 
 namespace tickle {
 namespace {
@@ -35,6 +40,31 @@ TEST(Content, EveryShippedTemplateLoadsWithoutAnError) {
 TEST(Content, TheRegistryIsConsistent) {
   auto problems = ComponentRegistry::Check();
   for (auto& p : problems) ADD_FAILURE() << p;
+}
+
+using PlayScene = test::LevelFixture;
+
+TEST_F(PlayScene, HasThePoolManagerThatLevelPoolsRegisterWith) {
+  ASSERT_NE(ObjectPoolManager::instance, nullptr);
+  EXPECT_EQ(ObjectPoolManager::instance->gameObject()->name(), "ObjectPoolManager");
+}
+
+TEST_F(PlayScene, EverySpeechBubbleShowsAPictureOfItsLevelsIdea) {
+  namespace fs = std::filesystem;
+  std::set<std::string> pictures;
+  int levels = 0;
+  for (int n = 1; fs::exists(fs::path(TICKLE_SOURCE_DIR) / ("assets/Levels/Level_" + std::to_string(n) + ".json")); ++n) {
+    Load(n);
+    Transform* picture = level->talkObj ? level->talkObj->transform()->Find("Picture") : nullptr;
+    ASSERT_NE(picture, nullptr) << "level " << n;
+    SpriteRenderer* sprite = picture->gameObject()->GetComponent<SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr) << "level " << n;
+    EXPECT_TRUE(fs::exists(fs::path(TICKLE_SOURCE_DIR) / ("assets/" + sprite->sprite + ".svg"))) << sprite->sprite;
+    pictures.insert(sprite->sprite);
+    ++levels;
+  }
+  EXPECT_GT(levels, 1);
+  EXPECT_GT(pictures.size(), size_t(levels) / 2);  // not one picture for all
 }
 
 }  // namespace

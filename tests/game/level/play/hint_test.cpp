@@ -64,24 +64,26 @@ TEST_F(Hints, SwappingAnotherCellHidesTheHintForGood) {
 }
 
 TEST_F(Hints, AnEventStepWaitsForItsOwnItemAndAWrongOneOnlyHidesIt) {
-  Load(4);  // step 0 waits for the key, step 1 swaps
+  Load(4);  // step 0 swaps the key up, step 1 waits for the key, step 2 swaps
   level->ShowHint();
   ASSERT_TRUE(level->hintShowed);
-  CollectItem* other = CellAt(1).gameObject()->GetComponentInChildren<CollectItem>();
+  level->NextHintStep(nullptr);  // the swap of step 0
+  ASSERT_EQ(level->CurrentHintStep(), 1);
+  CollectItem* other = CellAt(3).gameObject()->GetComponentInChildren<CollectItem>();
   ASSERT_NE(other, nullptr);
   level->NextHintStep(nullptr);  // a swap hides an event step but does not complete it
-  EXPECT_EQ(level->CurrentHintStep(), 0);
-  EXPECT_FALSE(level->hints[0]->gameObject()->activeSelf());
+  EXPECT_EQ(level->CurrentHintStep(), 1);
+  EXPECT_FALSE(level->hints[1]->gameObject()->activeSelf());
   // A wrong item hides the step while the hint stays at the same index.
   GameObject* stray = world->CreateGameObject("stray");
   CollectItem* wrong = stray->AddComponent<CollectItem>();
   level->NextHintStep(wrong);
   EXPECT_TRUE(level->hintShowed);
-  EXPECT_EQ(level->CurrentHintStep(), 0);
-  EXPECT_FALSE(level->hints[0]->gameObject()->activeSelf());
-  level->NextHintStep(other);  // the key: on to step 1
   EXPECT_EQ(level->CurrentHintStep(), 1);
-  EXPECT_TRUE(level->hints[1]->gameObject()->activeSelf());
+  EXPECT_FALSE(level->hints[1]->gameObject()->activeSelf());
+  level->NextHintStep(other);  // the key: on to step 2
+  EXPECT_EQ(level->CurrentHintStep(), 2);
+  EXPECT_TRUE(level->hints[2]->gameObject()->activeSelf());
 }
 
 TEST_F(Hints, EachShownOrHiddenStepWritesOneRecordWithItsOwnIndex) {
@@ -106,15 +108,18 @@ TEST_F(Hints, EachShownOrHiddenStepWritesOneRecordWithItsOwnIndex) {
     EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1", "hide 1"}));
   }
   {
-    SCOPED_TRACE("level 4: a wrong item hides the key's step, the key moves on");
+    SCOPED_TRACE("level 4: a swap step, then a wrong item hides the key's step, the key moves on");
     HintTrace trace;
     Load(4);
     level->ShowHint();
+    level->NextHintStep(nullptr);  // the first swap
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1"}));
     GameObject* stray = world->CreateGameObject("stray");
     level->NextHintStep(stray->AddComponent<CollectItem>());
-    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0"}));
-    ASSERT_TRUE(WaitUntil([&] { return level->CurrentHintStep() == 1; }, 5));  // it walks into the key
-    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1"}));
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1", "hide 1"}));
+    ASSERT_EQ(level->collectItems.size(), 1u);
+    level->NextHintStep(level->collectItems[0].get());  // the key
+    EXPECT_EQ(trace.lines, (Lines{"show 0", "hide 0", "show 1", "hide 1", "show 2"}));
   }
 }
 

@@ -45,6 +45,7 @@ class LevelFixture : public ::testing::Test {
     world->SetFixedClock(true);
     ASSERT_NE(Resources::Instantiate("Scenes/Play"), nullptr);
     world->Frame();
+    UIController::instance->HideMainMenu();
     UIController::instance->gamePlay->OnOpen();
   }
   void TearDown() override {

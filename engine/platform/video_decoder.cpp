@@ -1,0 +1,253 @@
+// libavformat demuxes, libavcodec decodes and libswscale converts to RGBA at the target size.
+#include "engine/platform/video_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <mutex>
+
+namespace tickle {
+
+namespace {
+constexpr int kMaxSide = 4096;
+constexpr int kIoBuffer = 32 * 1024;
+constexpr size_t kScratchPadding = 256;
+
+std::string AvText(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+struct MemoryFile {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+};
+
+int ReadMemory(void* opaque, uint8_t* buf, int n) {
+  auto* m = static_cast<MemoryFile*>(opaque);
+  size_t left = m->size - m->pos;
+  if (left == 0) return AVERROR_EOF;
+  size_t k = std::min(left, size_t(n));
+  std::memcpy(buf, m->data + m->pos, k);
+  m->pos += k;
+  return int(k);
+}
+
+int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+  auto* m = static_cast<MemoryFile*>(opaque);
+  if (whence == AVSEEK_SIZE) return int64_t(m->size);
+  int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR ? int64_t(m->pos) : (whence & ~AVSEEK_FORCE) == SEEK_END ? int64_t(m->size) : 0;
+  int64_t to = base + offset;
+  if (to < 0 || to > int64_t(m->size)) return -1;
+  m->pos = size_t(to);
+  return to;
+}
+}  // namespace
+
+struct VideoDecoder::State {
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  MemoryFile memory;
+  AVCodecContext* codec = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+  SwsContext* sws = nullptr;
+  int stream = -1;
+  int width = 0, height = 0;
+  int swsFormat = -1, swsW = 0, swsH = 0;
+  bool draining = false;
+  std::vector<uint8_t> scratch;
+
+  ~State() {
+    sws_freeContext(sws);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+  }
+};
+
+VideoDecoder::VideoDecoder() {
+  // libav's own messages about damaged files would go straight to the terminal; the decoder
+  // reports what matters through error().
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+VideoDecoder::~VideoDecoder() = default;
+
+void VideoDecoder::Close() { s_.reset(); }
+bool VideoDecoder::isOpen() const { return s_ != nullptr; }
+
+bool VideoDecoder::Open(const std::string& path, int width, int height) {
+  Close();
+  error_.clear();
+  s_ = std::make_unique<State>();
+  int rc = avformat_open_input(&s_->format, path.c_str(), nullptr, nullptr);
+  if (rc < 0) {
+    error_ = "cannot open \"" + path + "\": " + AvText(rc);
+    s_.reset();
+    return false;
+  }
+  return Finish(width, height);
+}
+
+bool VideoDecoder::OpenMemory(const uint8_t* data, size_t size, int width, int height) {
+  Close();
+  error_.clear();
+  s_ = std::make_unique<State>();
+  s_->memory = {data, size, 0};
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
+  s_->io = avio_alloc_context(buffer, kIoBuffer, 0, &s_->memory, ReadMemory, nullptr, SeekMemory);
+  s_->format = avformat_alloc_context();
+  if (!s_->io || !s_->format) {
+    if (!s_->io) av_free(buffer);
+    error_ = "out of memory";
+    s_.reset();
+    return false;
+  }
+  s_->format->pb = s_->io;
+  int rc = avformat_open_input(&s_->format, nullptr, nullptr, nullptr);
+  if (rc < 0) {
+    error_ = "not a video: " + AvText(rc);
+    s_.reset();
+    return false;
+  }
+  return Finish(width, height);
+}
+
+bool VideoDecoder::Finish(int width, int height) {
+  auto fail = [this](std::string why) {
+    error_ = std::move(why);
+    s_.reset();
+    return false;
+  };
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return fail("bad frame size");
+  s_->width = width;
+  s_->height = height;
+  int rc = avformat_find_stream_info(s_->format, nullptr);
+  if (rc < 0) return fail("no stream information: " + AvText(rc));
+  const AVCodec* decoder = nullptr;
+  s_->stream = av_find_best_stream(s_->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (s_->stream < 0 || !decoder) return fail("no video stream that can be decoded");
+  AVStream* st = s_->format->streams[s_->stream];
+  if (st->codecpar->width < 1 || st->codecpar->height < 1 || st->codecpar->width > kMaxSide ||
+      st->codecpar->height > kMaxSide)
+    return fail("the video's size " + std::to_string(st->codecpar->width) + " x " +
+                std::to_string(st->codecpar->height) + " is out of range");
+  s_->codec = avcodec_alloc_context3(decoder);
+  if (!s_->codec) return fail("out of memory");
+  rc = avcodec_parameters_to_context(s_->codec, st->codecpar);
+  if (rc >= 0) {
+    s_->codec->thread_count = 1;  // the player's worker is the decoding thread
+    rc = avcodec_open2(s_->codec, decoder, nullptr);
+  }
+  if (rc < 0) return fail("the decoder does not start: " + AvText(rc));
+  s_->frame = av_frame_alloc();
+  s_->packet = av_packet_alloc();
+  if (!s_->frame || !s_->packet) return fail("out of memory");
+  return true;
+}
+
+int VideoDecoder::sourceWidth() const { return s_ ? s_->codec->width : 0; }
+int VideoDecoder::sourceHeight() const { return s_ ? s_->codec->height : 0; }
+
+double VideoDecoder::frameRate() const {
+  if (!s_) return 25;
+  AVRational r = s_->format->streams[s_->stream]->avg_frame_rate;
+  double fps = r.den > 0 ? av_q2d(r) : 0;
+  return fps > 0 && fps <= 240 ? fps : 25;
+}
+
+bool VideoDecoder::Next(std::vector<uint8_t>& rgba, double& seconds) {
+  if (!s_) return false;
+  State& s = *s_;
+  for (;;) {
+    int rc = avcodec_receive_frame(s.codec, s.frame);
+    if (rc == 0) break;
+    if (rc == AVERROR_EOF) return false;
+    if (rc != AVERROR(EAGAIN)) {
+      error_ = "decoding failed: " + AvText(rc);
+      return false;
+    }
+    if (s.draining) return false;
+    // Feed the decoder the next packet of our stream.
+    for (;;) {
+      rc = av_read_frame(s.format, s.packet);
+      if (rc < 0) {
+        s.draining = true;
+        avcodec_send_packet(s.codec, nullptr);
+        break;
+      }
+      bool ours = s.packet->stream_index == s.stream;
+      int sent = ours ? avcodec_send_packet(s.codec, s.packet) : 0;
+      av_packet_unref(s.packet);
+      if (!ours) continue;
+      if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+        error_ = "decoding failed: " + AvText(sent);
+        return false;
+      }
+      break;
+    }
+  }
+  AVFrame* f = s.frame;
+  if (f->width < 1 || f->height < 1 || f->width > kMaxSide || f->height > kMaxSide || f->format < 0) {
+    av_frame_unref(f);
+    error_ = "a frame of an impossible size";
+    return false;
+  }
+  if (!s.sws || s.swsFormat != f->format || s.swsW != f->width || s.swsH != f->height) {
+    s.sws = sws_getCachedContext(s.sws, f->width, f->height, AVPixelFormat(f->format), s.width, s.height,
+                                 AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    s.swsFormat = f->format;
+    s.swsW = f->width;
+    s.swsH = f->height;
+  }
+  if (!s.sws) {
+    av_frame_unref(f);
+    error_ = "the picture format cannot be converted";
+    return false;
+  }
+  // swscale's fast paths write whole vectors past the last pixel: it draws into a padded
+  // scratch picture, which is then copied out at its exact size.
+  const size_t bytes = size_t(s.width) * size_t(s.height) * 4;
+  s.scratch.resize(bytes + kScratchPadding);
+  uint8_t* dst[4] = {s.scratch.data(), nullptr, nullptr, nullptr};
+  int stride[4] = {s.width * 4, 0, 0, 0};
+  sws_scale(s.sws, f->data, f->linesize, 0, f->height, dst, stride);
+  rgba.resize(bytes);
+  std::memcpy(rgba.data(), s.scratch.data(), bytes);
+  AVStream* st = s.format->streams[s.stream];
+  int64_t pts = f->best_effort_timestamp;
+  int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+  seconds = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(st->time_base);
+  av_frame_unref(f);
+  return true;
+}
+
+bool VideoDecoder::Rewind() {
+  if (!s_) return false;
+  int rc = av_seek_frame(s_->format, s_->stream, s_->format->streams[s_->stream]->start_time == AV_NOPTS_VALUE
+                                                     ? 0
+                                                     : s_->format->streams[s_->stream]->start_time,
+                         AVSEEK_FLAG_BACKWARD);
+  if (rc < 0) {
+    error_ = "cannot seek back to the start: " + AvText(rc);
+    return false;
+  }
+  avcodec_flush_buffers(s_->codec);
+  s_->draining = false;
+  return true;
+}
+
+}  // namespace tickle

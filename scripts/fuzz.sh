@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# scripts/fuzz.sh [SECONDS] [TARGET...] : builds the libFuzzer targets of fuzz/ with clang and
+# AddressSanitizer into build/fuzz (only the libraries they need), seeds each corpus from the
+# shipped files, and runs each target for SECONDS (default 30). A crash leaves its input in
+# build/fuzz/crashes/<target>/ and makes the script fail. FUZZ_DIR moves the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+shift || true
+dir=${FUZZ_DIR:-build/fuzz}
+jobs=${JOBS:-$(nproc)}
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  # UndefinedBehaviorSanitizer stays off: clang 14 miscompiles its checks in coroutine frames.
+  cmake -S . -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTICKLE_SANITIZE=address \
+    -DTICKLE_BUILD_FUZZ=ON -DTICKLE_BUILD_TESTS=OFF -DTICKLE_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$dir" -j "$jobs" --target fuzz_targets
+
+# Seeds: the shipped files each target reads, plus fuzz/seeds/<kind>/.
+seed() {
+  local target=$1
+  shift
+  local corpus="$dir/corpus/$target"
+  mkdir -p "$corpus"
+  for src in "$@"; do
+    [ -e "$src" ] || continue
+    find "$src" -type f -print0 | while IFS= read -r -d '' f; do
+      cp -f "$f" "$corpus/seed-$(echo "$f" | tr '/' '_')"
+    done
+  done
+}
+seed template_fuzz assets/Levels assets/Prefabs assets/Scenes
+seed clip_fuzz assets/Animations tests/engine/anim/fixtures
+seed scenario_fuzz fuzz/seeds/scenario
+seed prefs_fuzz fuzz/seeds/prefs
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=1
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "$dir/corpus/$t" "$dir/crashes/$t"
+  echo "-- $t: ${seconds} s"
+  if ! "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=32768 \
+      -print_final_stats=1 -artifact_prefix="$dir/crashes/$t/" "$dir/corpus/$t" \
+      >"$dir/$t.log" 2>&1; then
+    echo "$t FAILED; its input is in $dir/crashes/$t/, the log in $dir/$t.log"
+    tail -40 "$dir/$t.log"
+    status=1
+  fi
+  grep -E "DONE|stat::number_of_executed_units|stat::average_exec_per_sec" "$dir/$t.log" |
+    tr '\n' ' ' | sed 's/^/   /'
+  echo
+done
+exit $status

@@ -1,0 +1,107 @@
+// `tickle solve`: the exhaustive swap search over small boards built for it, and its checks.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_context.h"
+#include "tests/app/run_tickle.h"
+
+namespace tickle {
+namespace {
+
+namespace fs = std::filesystem;
+
+using SolveRun = TickleRun;
+
+// Level 1's layout: the hero in the top-left cell, the goal in the bottom-right one; `heroCell`
+// and `extraCell` are inserted into the hero's cell and the bottom-left cell.
+std::string Level(const std::string& heroCell, const std::string& extraCell, const std::string& levelFields) {
+  return R"({"format_version":1,"root":{"name":"Level_T","components":[{"type":"Level","fields":{)" + levelFields +
+         R"("inputManager":{"ref":"input"},"board":{"ref":"board"},"charactor":{"ref":"hero"},"talkObj":{"ref":"hero/talk"},
+  "hints":[{"ref":"hint0"}]}},{"type":"InputManager","id":"input"}],"children":[{"name":"Board","id":"board","components":[{"type":"Board","fields":{"cells":[{"ref":"c0"},{"ref":"c1"},{"ref":"c2"},{"ref":"c3"}]}}],
+  "children":[{"template":"Prefabs/Cell","id":"c0","name":"Cell_0","transform":{"position":[-2,2,0]},"children":[{"template":"Prefabs/Floor"},{"template":"Prefabs/Charactor","id":"hero"})" +
+         heroCell + R"(]},
+  {"template":"Prefabs/Cell","id":"c1","name":"Cell_1","transform":{"position":[2,2,0]},"children":[{"template":"Prefabs/Floor"}]},
+  {"template":"Prefabs/Cell","id":"c2","name":"Cell_2","transform":{"position":[-2,-2,0]},"children":[{"template":"Prefabs/Floor"})" +
+         extraCell + R"(]},
+  {"template":"Prefabs/Cell","id":"c3","name":"Cell_3","transform":{"position":[2,-2,0]},"children":[{"template":"Prefabs/Floor"},{"template":"Prefabs/Goal","id":"goal","transform":{"position":[0.6,-0.55,0]}}]},
+  {"template":"Prefabs/BoardEdge","name":"LeftEdge","transform":{"position":[-4.2,0,0]},"overrides":{"":{"BoxCollider":{"size":[0.4,8,1]}}}},
+  {"template":"Prefabs/BoardEdge","name":"RightEdge","transform":{"position":[4.2,0,0]},"overrides":{"":{"BoxCollider":{"size":[0.4,8,1]}}}}]},
+  {"template":"Prefabs/HintHand","id":"hand"},{"name":"Hints","children":[{"name":"Hint_0","id":"hint0","active":false,"components":[{"type":"Hint","fields":{"handObj":{"ref":"hand"},"originalCell":{"ref":"c1"},"targetCell":{"ref":"c3"},"itemCollect":null}}]}]}]}})";
+}
+
+class Solve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTemporaryDir("tickle-solve-test");
+    const fs::path assets = fs::path(TICKLE_SOURCE_DIR) / "assets";
+    fs::create_directories(dir_ / "assets/Levels");
+    for (const char* sub : {"Scenes", "Prefabs", "Animations", "Sprites"})
+      fs::create_directory_symlink(assets / sub, dir_ / "assets" / sub);
+    auto wallAt = [](const std::string& x) {
+      return R"(,{"template":"Prefabs/Wall","transform":{"position":[)" + x + R"(,0,0]}})";
+    };
+    // 1: a plain puzzle, one swap brings the goal up. 2: the same with a feather nobody needs
+    // in the bottom-left cell. 3: the hero is walled in on both sides of its cell.
+    Write(1, Level("", "", R"("fewestSwaps":1,)"));
+    Write(2, Level("", R"(,{"template":"Prefabs/Feather","id":"feather","transform":{"position":[0,-0.9,0]}})",
+                   R"("fewestSwaps":1,)"));
+    Write(3, Level(wallAt("-1.8") + wallAt("1.8"), "", R"("fewestSwaps":1,)"));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(int n, const std::string& json) {
+    std::ofstream(dir_ / ("assets/Levels/Level_" + std::to_string(n) + ".json")) << json;
+  }
+
+  SolveRun Solve_(const std::string& args) {
+    return RunTickle("solve " + args + " --assets " + (dir_ / "assets").string(), dir_ / "stderr.txt");
+  }
+  fs::path dir_;
+};
+
+// The figures of a JSON report without the ones that depend on the machine.
+std::string Figures(std::string json) {
+  for (size_t at; (at = json.find(R"(,"frames":)")) != std::string::npos;) json.erase(at, json.find('}', at) - at);
+  return json;
+}
+
+TEST_F(Solve, FindsTheFewestSwapsTheirWindowAndTheSameFiguresWithMoreJobs) {
+  SolveRun one = Solve_("1 --depth 1 --json");
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* frag : {R"("fewestSwaps":1)", R"("declaredFewestSwaps":1)",
+                           R"({"swaps":0,"sequences":1,"win":0,"lose":0,"undecided":1})", R"("intended":[1,3])",
+                           R"({"a":1,"b":3,"wins":)", R"("winsItemMissing":0)", R"("stuck":0)"})
+    EXPECT_NE(one.out.find(frag), std::string::npos) << frag << "\n" << one.out;
+  SolveRun three = Solve_("1 --depth 1 --json --jobs 3");
+  ASSERT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(Figures(one.out), Figures(three.out));
+}
+
+TEST_F(Solve, CheckFailsOnAStrayItemAndOnAStuckHero) {
+  SolveRun r = Solve_("1-3 --depth 1 --check --jobs 2");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Level 1: FAILED"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level 2: FAILED ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("wins with an item missing)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level 3: FAILED (no win with the declared 1 swaps)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" stuck states ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 levels searched, 2 failed"), std::string::npos) << r.out;
+}
+
+TEST_F(Solve, BadListsAndMissingLevelsSayWhatWasWrong) {
+  SolveRun bad = Solve_("0-2");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("tickle solve: bad level range \"0-2\""), std::string::npos) << bad.err;
+  SolveRun missing = Solve_("9 --depth 1 --check");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.out.find("Level 9: FAILED (could not be searched"), std::string::npos) << missing.out;
+}
+
+}  // namespace
+}  // namespace tickle
