@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit suite, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, a short run of every fuzz
-# target, and the level checks.
+# target, the documents' links, and the install and package with the level checks. Leaks of
+# system libraries are suppressed (scripts/lsan.supp), so the suite passes on a desktop with a
+# display as it does headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp
 
@@ -25,8 +28,38 @@ ctest --test-dir build/tsan -j "$jobs" -L threaded --output-on-failure
 echo "== fuzzing (clang + AddressSanitizer, 30 s per target)"
 scripts/fuzz.sh 30
 
+echo "== documentation links"
+# Every link of the project's documents leads to a file of the repository.
+for doc in README.md docs/*.md; do
+  for link in $(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//; s/#.*//' | grep -v '^[a-z]*:' | grep .); do
+    [ -e "$(dirname "$doc")/$link" ] || { echo "$doc links to $link, which is not in the repository"; exit 1; }
+  done
+done
+
+echo "== install, package, level checks"
+# The installed game, started from a folder of its own, checks every level; the Debian package
+# holds the game, its libraries, assets, desktop entry and icon, and depends on Debian packages.
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+cmake --install build/release --prefix "$stage/prefix" >/dev/null
+mkdir "$stage/elsewhere"
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
-  echo "== level checks"
   levels=$(ls assets/Levels/Level_*.json | sed 's/.*Level_\([0-9]*\)\.json/\1/' | sort -n | paste -sd, -)
-  build/release/app/tickle verify "$levels" --jobs "$jobs"
+  (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" verify "$levels" --jobs "$jobs")
 fi
+cpack --config build/release/CPackConfig.cmake -B "$stage/package" >/dev/null
+deb=$(ls "$stage"/package/*.deb)
+dpkg-deb -c "$deb" | awk '{print $6}' >"$stage/contents"
+for f in ./usr/bin/tickle ./usr/lib/tickle-the-ogre/libtickle_game.so ./usr/share/applications/tickle-the-ogre.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/tickle-the-ogre.svg ./usr/share/tickle-the-ogre/assets/Scenes/Play.json \
+         ./usr/share/tickle-the-ogre/assets/Levels/Level_1.json; do
+  grep -qxF "$f" "$stage/contents" || { echo "the package lacks $f"; exit 1; }
+done
+if grep -E '/(tests?|bench)/|_test$|CMakeFiles' "$stage/contents"; then echo "the package holds build or test files"; exit 1; fi
+for dep in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//' | xargs); do
+  dpkg-query -W -f='${Status}' "$dep" 2>/dev/null | grep -q "install ok installed" ||
+    { echo "the package depends on $dep, which is no installed Debian package here"; exit 1; }
+done
+dpkg-deb -x "$deb" "$stage/root"
+(cd "$stage/elsewhere" && "$stage/root/usr/bin/tickle" --version && "$stage/root/usr/bin/tickle" demo >/dev/null 2>&1) ||
+  { echo "the packaged tickle does not run its demo"; exit 1; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/asset_locator.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
@@ -40,6 +41,14 @@ void RemoveAbandonedTemporaryDataDirs() {
 }
 
 AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
+  if (options_.assets.empty()) {
+    AssetSearch search = FindAssets(ExecutableDir());
+    if (search.found.empty()) {
+      Log::Error("[app] " + NoAssetsMessage(search));
+      ok_ = false;
+    }
+    options_.assets = search.found;
+  }
   if (!options_.assets.empty()) Resources::SetRoot(options_.assets);
   if (options_.memoryPreferences) {
     // Nothing on disk: dataDir_ stays empty and the store stays in memory.
@@ -71,7 +80,7 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   }
   AppPaths::SetPersistentDataPath(dataDir_);
   sdk::SimulatedSdksOptions sdkOptions;
-  sdkOptions.lockstep = options_.headless;
+  sdkOptions.lockstep = options_.headless || options_.replayClock;
   sdkOptions.seed = options_.seed;
   sdkOptions.dataDir = dataDir_;
   sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
@@ -84,7 +93,7 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   else
     NetworkReachability::SetOverride({});
   world_ = std::make_unique<World>();
-  world_->SetFixedClock(options_.headless);
+  world_->SetFixedClock(options_.headless || options_.replayClock);
   world_->random().Seed(options_.seed);
   world_->SetBeginFrameHook([clock = &sdks_->clock()](double now) { clock->Advance(now); });
 }

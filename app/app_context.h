@@ -16,11 +16,13 @@ class SimulatedSdks;
 namespace tickle {
 
 struct AppOptions {
-  std::filesystem::path assets;   // empty: found next to the executable or the working dir
+  std::filesystem::path assets;   // empty: FindAssets() next to the executable
   std::filesystem::path dataDir;  // empty: $XDG_DATA_HOME/tickle-the-ogre
   uint32_t seed = 1;
   bool headless = true;           // fixed clock, no window
   bool temporaryDataDir = false;  // make a fresh one and remove it at the end
+  bool replayClock = false;       // a window session being recorded: the fixed clock and the
+                                  // SDKs' lockstep of headless runs, so that it replays alike
   bool memoryPreferences = false; // no file at all: the preferences live and die with the run
 };
 
@@ -34,8 +36,10 @@ class AppContext {
   World& world() { return *world_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   bool started() const { return started_; }
-  /// False when another running instance holds the data directory (after an error line naming
-  /// it): the run must end at once, with exit status 1. The world exists either way.
+  const AppOptions& options() const { return options_; }
+  /// False when no assets were found or another running instance holds the data directory
+  /// (after an error line naming it): the run must end at once, with exit status 1. The world
+  /// exists either way.
   bool ok() const { return ok_; }
   /// The SDK simulations the services talk to (wired for the whole run).
   sdk::SimulatedSdks& sdks() { return *sdks_; }

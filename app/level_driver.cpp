@@ -2,11 +2,11 @@
 
 #include "engine/core/world.h"
 #include "engine/io/preferences.h"
-#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/recycling_scroller.h"
 #include "engine/ui/ui_raycaster.h"
+#include "engine/view/camera.h"
 #include "game/core/game_controller.h"
 #include "game/level/board.h"
 #include "game/level/cell.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/app_context.h"
+#include "app/asset_locator.h"
+#include "app/replay_recorder.h"
 #include "app/scenario.h"
 #include "app/script_file.h"
 #include "app/screenshot_cmd.h"
@@ -24,9 +26,11 @@ struct Common {
   uint32_t seed = 1;
 };
 
-void AddCommon(CLI::App& cmd, Common& c) {
-  cmd.add_option("--assets", c.assets, "Assets folder (default: the game's own)");
-  cmd.add_option("--data-dir", c.dataDir, "Data folder for preferences (default: a fresh temporary one)");
+void AddCommon(CLI::App& cmd, Common& c,
+               const char* dataDirHelp = "Data folder for preferences (default: a fresh temporary one)") {
+  cmd.add_option("--assets", c.assets, "Assets folder (default: next to the game, else installed)")
+      ->check(CLI::ExistingDirectory);
+  cmd.add_option("--data-dir", c.dataDir, dataDirHelp);
   cmd.add_option("--seed", c.seed, "Seed of the random generator")->capture_default_str();
 }
 
@@ -55,6 +59,7 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
     if (app.ok()) {
       tickle::TraceWriter trace(out, app.world());
       tickle::ScenarioRunner runner(app, scriptName);
+      runner.SetShotHook(tickle::DrawFramePng);
       status = runner.Run(text);
       if (status != 0) std::fprintf(stderr, "%s\n", runner.error().c_str());
       app.Quit();
@@ -73,6 +78,25 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
   return status;
 }
 
+// The command's --assets, else the top level's, else the game's own; false (after one line naming
+// the places tried) when there are none.
+bool ResolveAssets(Common& c, const Common& top) {
+  if (c.assets.empty()) c.assets = top.assets;
+  if (!c.assets.empty()) return true;
+  tickle::AssetSearch search = tickle::FindAssets(tickle::ExecutableDir());
+  if (search.found.empty()) {
+    std::fprintf(stderr, "tickle: %s\n", tickle::NoAssetsMessage(search).c_str());
+    return false;
+  }
+  c.assets = search.found.string();
+  return true;
+}
+
+constexpr const char* kExitStatuses =
+    "Exit status: 0 the run did what it was asked; 1 the run failed (a level failed verify, no\n"
+    "assets, a picture or trace not written, another game holds the data folder); 2 a bad\n"
+    "command-line argument or a script error.";
+
 /// The level list of a command; false after one line naming what was wrong.
 bool ParseLevels(const char* command, const std::string& list, std::vector<int>& levels) {
   std::string error;
@@ -86,12 +110,16 @@ bool ParseLevels(const char* command, const std::string& list, std::vector<int>&
 int main(int argc, char** argv) {
   CLI::App cli{"Tickle the Ogre"};
   cli.require_subcommand(0, 1);
+  cli.set_version_flag("--version", "tickle " TICKLE_VERSION);
+  cli.footer(kExitStatuses);
   bool hasWindow = false;
   bool headless = false;
   Common top;
   cli.add_flag("--has-window", hasWindow, "Exit 0 if this build can open a window here");
   cli.add_flag("--headless", headless, "Never open a window (run the headless demo)");
-  AddCommon(cli, top);
+  std::string record;
+  cli.add_option("--record", record, "Record the window session as a scenario script (tickle sim FILE replays it)");
+  AddCommon(cli, top, "Data folder of the player's progress (default: $XDG_DATA_HOME/tickle-the-ogre)");
 
   Common simOpts;
   std::string script, tracePath = "-";
@@ -135,12 +163,19 @@ int main(int argc, char** argv) {
 
   try {
     cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    // The top level's help shows every command with its options.
+    if (!cli.get_subcommands().empty()) return cli.exit(e);
+    std::fputs(cli.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return 0;
   } catch (const CLI::ParseError& e) {
     // --help is a "parse error" of status 0; every other bad argument is a usage error.
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
   if (hasWindow) return tickle::CanOpenWindow() ? 0 : 1;
+  for (Common* c : {&top, &simOpts, &verifyOpts, &solveOpts, &shotOpts, &demoOpts})
+    if (!ResolveAssets(*c, top)) return 1;
   // Runs killed before their end (a timeout, a kill) leave their temporary data behind.
   tickle::RemoveAbandonedTemporaryDataDirs();
 
@@ -182,15 +217,27 @@ int main(int argc, char** argv) {
     options.seed = shotOpts.seed;
     return tickle::RunScreenshot(options, shotLevel, seconds, shotOut, w, h);
   }
-  if (!*demo && !headless && tickle::CanOpenWindow()) {
+  const bool window = !*demo && !headless && tickle::CanOpenWindow();
+  if (!record.empty() && !window) {
+    std::fprintf(stderr, "tickle: --record needs the window, and no window opens here\n");
+    return 1;
+  }
+  if (window) {
     tickle::AppOptions options;
     options.assets = top.assets;
     options.dataDir = top.dataDir;
     options.seed = top.seed;
     options.headless = false;
+    options.replayClock = !record.empty();
+    tickle::ReplayRecorder recorder;
+    std::string error;
+    if (!record.empty() && !recorder.Open(record, error)) {
+      std::fprintf(stderr, "tickle: %s\n", error.c_str());
+      return 2;
+    }
     tickle::AppContext app(options);
     if (!app.ok()) return 1;
-    return tickle::RunWindow(app);
+    return tickle::RunWindow(app, {record.empty() ? nullptr : &recorder, {}});
   }
   {
     Common& opts = *demo ? demoOpts : top;

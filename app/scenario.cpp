@@ -3,17 +3,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "app/ads_command.h"
 #include "app/app_context.h"
 #include "app/level_driver.h"
+#include "engine/core/log.h"
 #include "engine/io/preferences.h"
-#include "engine/render/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/recycling_scroller.h"
 #include "engine/ui/ui_raycaster.h"
+#include "engine/view/screen.h"
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
 #include "game/level/level.h"
@@ -30,6 +32,8 @@ std::vector<std::string> SplitWords(const std::string& line) {
   while (in >> w) words.push_back(w);
   return words;
 }
+
+bool IsPointerCall(const std::string& word) { return word == "press" || word == "move" || word == "release"; }
 }  // namespace
 
 std::string ParseSeconds(const std::string& word, double& out) {
@@ -53,6 +57,15 @@ int ScenarioRunner::Run(const std::string& text) {
   while (!quit_ && std::getline(in, raw)) {
     ++line_;
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    // Only a line that starts with a pointer call splits at ";"; elsewhere it is part of a value
+    // (a remote configuration list, a push message's body).
+    if (auto semicolon = raw.find(';'); semicolon != std::string::npos) {
+      auto head = SplitWords(raw.substr(0, semicolon));
+      if (head.empty() || IsPointerCall(head[0])) {
+        if (!RunSameFrame(raw)) return 2;
+        continue;
+      }
+    }
     auto words = SplitWords(raw);
     if (words.empty()) continue;
     if (!RunLine(words)) return 2;
@@ -148,6 +161,17 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     std::string error = ApplyAdsCommand(app_.sdks().ads(), std::vector<std::string>(w.begin() + 1, w.end()));
     return error.empty() ? true : Fail(error);
   }
+  if (cmd == "seed") {
+    if (!expect(2)) return false;
+    if (app_.started()) return Fail("\"seed\" must come before \"start\"");
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(w[1].c_str(), &end, 10);
+    if (w[1][0] == '-' || end == w[1].c_str() || *end != '\0' || errno == ERANGE || v > UINT32_MAX)
+      return Fail("bad seed \"" + w[1] + "\" (a whole number from 0 to 4294967295)");
+    world.random().Seed(uint32_t(v));
+    return true;
+  }
   if (cmd == "services") return RunServices(w);
   if (cmd == "push") {
     if (w.size() < 3) return Fail("usage: push TITLE BODY");
@@ -177,15 +201,14 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     Frames(s);
     return true;
   }
-  if (cmd == "press" || cmd == "move" || cmd == "release") {
-    if (!expect(3)) return false;
-    float x = 0, y = 0;
-    if (!ParseFloat(w[1], x) || !ParseFloat(w[2], y)) return false;
-    if (cmd == "press") world.input().Press({x, y});
-    if (cmd == "move") world.input().Move({x, y});
-    if (cmd == "release") world.input().Release({x, y});
+  if (IsPointerCall(cmd)) {
+    if (!Pointer(w)) return false;
     world.Frame();
     return true;
+  }
+  if (cmd == "shot") {
+    if (!expect(2)) return false;
+    return Shot(w[1]);
   }
   if (cmd == "drag") {
     if (!expect(3)) return false;
@@ -247,6 +270,49 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     return true;
   }
   return Fail("unknown command \"" + cmd + "\"");
+}
+
+bool ScenarioRunner::Pointer(const std::vector<std::string>& w) {
+  if (w.size() != 3) return Fail("\"" + w[0] + "\" takes 2 argument(s)");
+  float x = 0, y = 0;
+  if (!ParseFloat(w[1], x) || !ParseFloat(w[2], y)) return false;
+  PointerInput& input = app_.world().input();
+  if (w[0] == "press") input.Press({x, y});
+  if (w[0] == "move") input.Move({x, y});
+  if (w[0] == "release") input.Release({x, y});
+  return true;
+}
+
+// "press X Y; move X Y; release X Y": the pointer calls of one frame, in order.
+bool ScenarioRunner::RunSameFrame(const std::string& line) {
+  std::istringstream in(line);
+  std::string part;
+  std::vector<std::vector<std::string>> calls;
+  while (std::getline(in, part, ';')) {
+    auto words = SplitWords(part);
+    if (words.empty()) return Fail("an empty command between \";\"");
+    if (!IsPointerCall(words[0]))
+      return Fail("only press, move and release share a line, not \"" + words[0] + "\"");
+    calls.push_back(std::move(words));
+  }
+  if (line.find_last_not_of(" \t\r") == line.rfind(';')) return Fail("an empty command after \";\"");
+  for (const auto& call : calls)
+    if (!Pointer(call)) return false;
+  app_.world().Frame();
+  return true;
+}
+
+// A picture of what the screen shows now, without running a frame. The file stays inside the
+// folder the run started in: a shared script never writes elsewhere.
+bool ScenarioRunner::Shot(const std::string& file) {
+  std::filesystem::path path(file);
+  bool inside = path.is_relative() && path.extension() == ".png";
+  for (const auto& part : path) inside = inside && part != "..";
+  if (!inside) return Fail("shot: \"" + file + "\" must be a relative .png path without \"..\"");
+  if (!shot_) return Fail("shot: this run draws no pictures");
+  if (std::string problem = shot_(app_.world(), file); !problem.empty()) return Fail("shot: " + problem);
+  Log::Info("[app] shot: " + file + " written");
+  return true;
 }
 
 bool ScenarioRunner::RunServices(const std::vector<std::string>& w) {

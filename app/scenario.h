@@ -2,6 +2,7 @@
 // "SCRIPT:LINE: message" and ends the run (exit status 2); nothing after it runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace tickle {
 
 class AppContext;
+class World;
 
 /// The longest time a script line or a command-line option may ask for, in game seconds.
 inline constexpr double kMaxSeconds = 3600;
@@ -19,7 +21,13 @@ std::string ParseSeconds(const std::string& word, double& out);
 
 class ScenarioRunner {
  public:
+  /// Draws the world's current frame into the PNG `file`; returns "" or what went wrong.
+  using ShotHook = std::function<std::string(World& world, const std::string& file)>;
+
   ScenarioRunner(AppContext& app, std::string scriptName);
+
+  /// What `shot FILE.png` draws with; without one the command is an error.
+  void SetShotHook(ShotHook hook) { shot_ = std::move(hook); }
 
   /// Runs every line of `text`. Returns 0, or 2 after printing the first script error.
   int Run(const std::string& text);
@@ -28,6 +36,9 @@ class ScenarioRunner {
 
  private:
   bool RunLine(const std::vector<std::string>& words);
+  bool RunSameFrame(const std::string& line);
+  bool Pointer(const std::vector<std::string>& words);
+  bool Shot(const std::string& file);
   bool Fail(const std::string& message);
   bool EnsureStarted();
   bool RunServices(const std::vector<std::string>& words);
@@ -41,6 +52,7 @@ class ScenarioRunner {
   int line_ = 0;
   std::string error_;
   bool quit_ = false;
+  ShotHook shot_;
 };
 
 }  // namespace tickle

@@ -12,7 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/io/preferences.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/render/sdl_screen_capture.h"
 #include "game/core/game_controller.h"
@@ -28,6 +28,20 @@ int Fail(const std::string& message) {
   return 1;
 }
 }  // namespace
+
+std::string DrawFramePng(World& world, const std::string& file) {
+  std::unique_ptr<SdlRenderBackend> target = SdlRenderBackend::CreateOffscreen(Screen::width(), Screen::height());
+  if (!target) return "no off-screen target";
+  RenderSystem* system = world.GetSystem<RenderSystem>();
+  std::unique_ptr<RenderSystem> passing;
+  if (!system) {
+    passing = std::make_unique<RenderSystem>(world);
+    system = passing.get();
+  }
+  system->DrawFrame(*target);
+  if (!target->SavePng(file)) return "\"" + file + "\" was not written";
+  return {};
+}
 
 int RunScreenshot(const AppOptions& options, int level, double seconds, const std::string& outPng,
                   int width, int height) {
@@ -63,16 +77,7 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
                 std::string(GameController::LevelPath) + std::to_string(level) + "\")");
   world.RunFor(seconds);
 
-  std::unique_ptr<SdlRenderBackend> target = SdlRenderBackend::CreateOffscreen(width, height);
-  if (!target) return Fail("no off-screen target");
-  RenderSystem* system = world.GetSystem<RenderSystem>();
-  std::unique_ptr<RenderSystem> passing;
-  if (!system) {
-    passing = std::make_unique<RenderSystem>(world);
-    system = passing.get();
-  }
-  system->DrawFrame(*target);
-  if (!target->SavePng(outPng)) return Fail("\"" + outPng + "\" was not written");
+  if (std::string problem = DrawFramePng(world, outPng); !problem.empty()) return Fail(problem);
   char at[32];
   std::snprintf(at, sizeof at, "%.2f", seconds);
   Log::Info("[app] screenshot: level " + std::to_string(level) + " at " + at + " s written to " +

@@ -7,6 +7,13 @@
 
 namespace tickle {
 
+class World;
+
+/// Draws the world's current frame off-screen at the screen's size and writes it to `file` as a
+/// PNG. Returns "" or what went wrong. Screen captures of the game must be installed
+/// (SdlScreenCapture::Install) for them to draw too.
+std::string DrawFramePng(World& world, const std::string& file);
+
 /// Starts the app headless (fixed clock; a fresh temporary data directory unless `options` names
 /// one), sets the screen to width x height, opens the HUD and loads `level` (1..50), runs
 /// `seconds` of game time without input, then draws one frame with the software renderer and

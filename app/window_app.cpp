@@ -10,11 +10,13 @@
 
 #include "app/app_context.h"
 #include "app/level_driver.h"
+#include "app/replay_recorder.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/preferences.h"
 #include "engine/platform/url_opener.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
@@ -41,7 +43,8 @@ bool RealVideoDriver() {
 // so that game code sees the press held for a frame.
 class PointerFeed {
  public:
-  PointerFeed(SDL_Window* window, PointerInput& input) : window_(window), input_(input) {}
+  PointerFeed(SDL_Window* window, PointerInput& input, ReplayRecorder* recorder)
+      : window_(window), input_(input), recorder_(recorder) {}
 
   void Handle(const SDL_Event& e) {
     switch (e.type) {
@@ -51,7 +54,7 @@ class PointerFeed {
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          input_.Move(FromPoints(float(e.motion.x), float(e.motion.y)));
+          Move(FromPoints(float(e.motion.x), float(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -69,7 +72,7 @@ class PointerFeed {
         }
         break;
       case SDL_FINGERMOTION:
-        if (e.tfinger.fingerId == finger_) input_.Move(FromNormalized(e.tfinger.x, e.tfinger.y));
+        if (e.tfinger.fingerId == finger_) Move(FromNormalized(e.tfinger.x, e.tfinger.y));
         break;
       case SDL_FINGERUP:
         if (e.tfinger.fingerId == finger_) {
@@ -87,24 +90,30 @@ class PointerFeed {
     pressedThisFrame_ = false;
     if (heldRelease_) {
       heldRelease_ = false;
-      input_.Release(releaseAt_);
+      Feed(&PointerInput::Release, &ReplayRecorder::Release, releaseAt_);
     }
   }
 
  private:
   static constexpr SDL_FingerID kNoFinger = -1;
 
+  // Every call reaches the world's input, and the replay when one is recorded.
+  void Feed(void (PointerInput::*call)(Vector2), void (ReplayRecorder::*record)(Vector2), Vector2 p) {
+    (input_.*call)(p);
+    if (recorder_) (recorder_->*record)(p);
+  }
   void Press(Vector2 p) {
-    input_.Press(p);
+    Feed(&PointerInput::Press, &ReplayRecorder::Press, p);
     pressedThisFrame_ = true;
   }
+  void Move(Vector2 p) { Feed(&PointerInput::Move, &ReplayRecorder::Move, p); }
   void Release(Vector2 p) {
     if (pressedThisFrame_) {
       heldRelease_ = true;
       releaseAt_ = p;
       return;
     }
-    input_.Release(p);
+    Feed(&PointerInput::Release, &ReplayRecorder::Release, p);
   }
   Vector2 FromPoints(float x, float y) const {
     int w = 1, h = 1;
@@ -119,6 +128,7 @@ class PointerFeed {
 
   SDL_Window* window_;
   PointerInput& input_;
+  ReplayRecorder* recorder_;
   SDL_FingerID finger_ = kNoFinger;
   bool pressedThisFrame_ = false;
   bool heldRelease_ = false;
@@ -171,7 +181,8 @@ void FollowDrawableSize(SdlRenderBackend& backend) {
 }
 
 // The app goes to the background or comes back: the world and its sound hold together.
-void Pause(World& world, bool paused) {
+void Pause(World& world, ReplayRecorder* recorder, bool paused) {
+  if (recorder) recorder->Pause(paused);
   world.SetPaused(paused);
   world.System<AudioSystem>()->SetPaused(paused);
 }
@@ -190,7 +201,8 @@ bool CanOpenWindow() {
   return ok;
 }
 
-int RunWindow(AppContext& app) {
+int RunWindow(AppContext& app, const WindowOptions& options) {
+  ReplayRecorder* recorder = options.recorder;
   // Each press arrives once: SDL makes no touches from mouse events, and the mouse events it
   // makes from touches are ignored by the pointer feed.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -218,7 +230,9 @@ int RunWindow(AppContext& app) {
     if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("[app] the browser did not open: ") + SDL_GetError());
   });
   World& world = app.world();
-  world.SetFixedClock(false);
+  world.SetFixedClock(recorder != nullptr);
+  // A replay's screen has one size from its start.
+  if (recorder) SDL_SetWindowResizable(window, SDL_FALSE);
   FollowDrawableSize(*view);
   SdlScreenCapture::Install();
   RenderSystem* renderer = world.System<RenderSystem>();
@@ -226,17 +240,22 @@ int RunWindow(AppContext& app) {
   // Without a sound device the null backend stays: the game runs silent.
   if (auto audio = SdlAudioBackend::Open()) world.System<AudioSystem>()->SetBackend(std::move(audio));
 
+  if (recorder) recorder->Begin(app.options().seed, Screen::width(), Screen::height(), Preferences::Main());
   int status = 0;
   if (!app.Start()) {
     Log::Error("[app] the play scene \"Scenes/Play\" did not load");
     status = 1;
+  } else if (recorder) {
+    world.Frame();  // the replay's `start` runs the scene's first frame on its own
   }
-  PointerFeed pointer(window, world.input());
+  PointerFeed pointer(window, world.input(), recorder);
+  int64_t frameNumber = 0;
   const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   bool running = status == 0;
   bool paused = false;
   while (running) {
+    if (options.beforeEvents) options.beforeEvents(frameNumber++);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) {
@@ -248,11 +267,11 @@ int RunWindow(AppContext& app) {
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN:  // a desktop without a window manager only hides windows
-            if (!paused) Pause(world, paused = true);
+            if (!paused) Pause(world, recorder, paused = true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
-            if (paused) Pause(world, paused = false);
+            if (paused) Pause(world, recorder, paused = false);
             break;
           default:
             break;
@@ -260,9 +279,9 @@ int RunWindow(AppContext& app) {
       } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         running = HandleKey(e.key.keysym.sym, e.key.keysym.mod, world);
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-        if (!paused) Pause(world, paused = true);
+        if (!paused) Pause(world, recorder, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
-        if (paused) Pause(world, paused = false);
+        if (paused) Pause(world, recorder, paused = false);
       } else {
         pointer.Handle(e);
       }
@@ -278,15 +297,24 @@ int RunWindow(AppContext& app) {
     const Uint64 start = SDL_GetPerformanceCounter();
     world.Frame(double(start - last) / ticksPerSecond);
     last = start;
+    // The frame's calls are written before a held-back release goes in for the next frame.
+    if (recorder) recorder->EndFrame();
     pointer.FrameDone();
 
-    // Vsync usually paces the loop already; the sleep covers fast displays and no vsync.
-    const int fps = world.targetFrameRate() > 0 ? world.targetFrameRate() : kDefaultFrameRate;
+    // Vsync usually paces the loop already; the sleep covers fast displays and no vsync. The
+    // fixed clock of a recording is 1/60 s a frame, so it runs at 60 frames a second.
+    const int fps = !recorder && world.targetFrameRate() > 0 ? world.targetFrameRate() : kDefaultFrameRate;
     const double spent = double(SDL_GetPerformanceCounter() - start) / ticksPerSecond;
     const double left = 1.0 / fps - spent;
     if (left > 0.001) SDL_Delay(Uint32(left * 1000.0));
   }
 
+  if (recorder) {
+    if (std::string problem = recorder->Finish(); !problem.empty()) {
+      Log::Error("[app] " + problem);
+      status = 1;
+    }
+  }
   app.Quit();
   // The renderer goes before its window; the world keeps drawing into nothing if it runs on.
   renderer->SetBackend(nullptr);

@@ -2,9 +2,22 @@
 // clock. The lead's main chooses it when a window can open.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 namespace tickle {
 
 class AppContext;
+class ReplayRecorder;
+
+struct WindowOptions {
+  /// Records the session (the app's options must ask for the replay clock): the window keeps its
+  /// size, runs the fixed clock paced to real time, and feeds every pointer call to it.
+  ReplayRecorder* recorder = nullptr;
+  /// Called before each frame's events are read, with the frame's number from 0 (tests push
+  /// their input events here).
+  std::function<void(int64_t frame)> beforeEvents;
+};
 
 /// Whether this build can open a real window here (a video driver other than the dummy and
 /// off-screen ones, and a window that opens). Leaves SDL's video part closed again.
@@ -14,7 +27,7 @@ bool CanOpenWindow();
 /// scene) and runs frames on the real clock, capped at the world's target frame rate (60 when
 /// none is set; vsync where available), until the window is closed. The screen size is the
 /// window's drawable size. Returns 0 after a clean quit, 1 when no window or scene could be made
-/// (after an error line).
-int RunWindow(AppContext& app);
+/// (after an error line), or when a recorded replay could not be written completely.
+int RunWindow(AppContext& app, const WindowOptions& options = {});
 
 }  // namespace tickle

@@ -3,6 +3,10 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(GNUInstallDirs)
+# Installed, the binary and our libraries find our libraries in their private folder.
+set(TICKLE_INSTALL_LIBDIR lib/tickle-the-ogre)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${TICKLE_INSTALL_LIBDIR};$ORIGIN")
 # Libraries that only register components are linked for their static initializers: keep them
 # even though no symbol of theirs is referenced.
 add_link_options(LINKER:--no-as-needed)
@@ -48,6 +52,7 @@ function(tickle_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${TICKLE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TICKLE_LIBRARIES ${name})
 endfunction()
 
 # tickle_test(NAME SOURCES t.cpp DEPS lib ... [LABELS threaded])

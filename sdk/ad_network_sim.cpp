@@ -4,7 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 
 namespace tickle::sdk::network {
 

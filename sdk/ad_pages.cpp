@@ -6,7 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

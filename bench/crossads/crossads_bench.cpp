@@ -12,8 +12,8 @@
 #include "engine/platform/video_decoder.h"
 #include "engine/platform/video_player.h"
 #include "engine/render/render_system.h"
-#include "engine/render/render_texture.h"
-#include "engine/render/screen.h"
+#include "engine/view/render_texture.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "game/services/crossads/cross_ads_manager.h"
 

@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/ui/recycling_scroller.h"
 #include "game/ui/list_level.h"

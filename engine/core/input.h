@@ -21,14 +21,18 @@ class PointerInput {
   void SetMultiTouchEnabled(bool on) { multiTouch_ = on; }
 
   // ---- Feeding (window backend, scripts). Each call describes the next frame. ----
+  // The frame of a press sees the pointer where it went down: a move or release that arrives in
+  // the same frame (a quick flick) takes effect in the next frame, so the press picks what lies
+  // under it, not under the moved pointer.
   void Press(Vector2 pos) {
     position_ = pos;
+    hasLater_ = false;
     if (!held_) pendingDown_ = true;
     pendingHeld_ = true;
   }
-  void Move(Vector2 pos) { position_ = pos; }
+  void Move(Vector2 pos) { MoveTo(pos); }
   void Release(Vector2 pos) {
-    position_ = pos;
+    MoveTo(pos);
     if (pendingHeld_ || held_) pendingUp_ = true;
     pendingHeld_ = false;
   }
@@ -36,6 +40,10 @@ class PointerInput {
   void Scroll(Vector2 notches) { pendingScroll_ = pendingScroll_ + notches; }
   /// Called by the world at the start of each frame: pending edges become this frame's state.
   void BeginFrame() {
+    if (hasLater_ && !pendingDown_) {
+      position_ = later_;
+      hasLater_ = false;
+    }
     scroll_ = pendingScroll_;
     pendingScroll_ = {};
     down_ = pendingDown_;
@@ -46,7 +54,19 @@ class PointerInput {
   }
 
  private:
+  void MoveTo(Vector2 pos) {
+    if (pendingDown_) {
+      later_ = pos;
+      hasLater_ = true;
+    } else {
+      position_ = pos;
+      hasLater_ = false;
+    }
+  }
+
   Vector2 position_{};
+  Vector2 later_{};  // where the pointer moved during a press's frame
+  bool hasLater_ = false;
   Vector2 scroll_{}, pendingScroll_{};
   bool down_ = false, held_ = false, up_ = false;
   bool pendingDown_ = false, pendingHeld_ = false, pendingUp_ = false;

@@ -674,4 +674,9 @@ size_t Preferences::Count() const {
   return values_.size();
 }
 
+std::map<std::string, Preferences::Value, std::less<>> Preferences::Values() const {
+  std::lock_guard lock(mutex_);
+  return values_;
+}
+
 }  // namespace tickle

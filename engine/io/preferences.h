@@ -102,6 +102,8 @@ class Preferences {
   std::filesystem::path File() const;
   /// Number of stored keys.
   size_t Count() const;
+  /// Every stored key with its value, in key order.
+  std::map<std::string, Value, std::less<>> Values() const;
 
  private:
   struct Disk;

@@ -38,19 +38,17 @@ State& S() {
   return state;
 }
 
+// Without SetRoot: the nearest "assets" folder at or above the executable's folder (never the
+// current directory, which depends on where the program was started).
 fs::path FindDefaultRoot() {
   std::error_code ec;
-  std::vector<fs::path> starts;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) starts.push_back(exe.parent_path());
-  fs::path cwd = fs::current_path(ec);
-  if (!ec) starts.push_back(cwd);
-  for (const fs::path& start : starts)
-    for (fs::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-      if (fs::is_directory(dir / "assets", ec)) return dir / "assets";
-      if (dir == dir.parent_path()) break;
-    }
-  return "assets";
+  if (ec) return "assets";
+  for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_directory(dir / "assets", ec)) return dir / "assets";
+    if (dir == dir.parent_path()) break;
+  }
+  return exe.parent_path() / "assets";
 }
 
 const std::vector<std::string>* ExtensionsOf(State& s, std::type_index type) {

@@ -35,7 +35,8 @@ class Resources {
   using Loader = std::function<std::shared_ptr<const T>(const AssetFile&)>;
 
   /// The assets root. Until set, the first `assets` folder found walking up from the executable's
-  /// folder, then from the working directory; else "assets".
+  /// folder, else the (missing) `assets` folder next to the executable; never the working
+  /// directory. The game sets it before it loads anything.
   static void SetRoot(std::filesystem::path root);
   static std::filesystem::path Root();
   /// The file for a resource path and extension (".json"), and how error lines name it.

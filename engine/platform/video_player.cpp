@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/video_decoder.h"
-#include "engine/render/render_texture.h"
+#include "engine/view/render_texture.h"
 
 namespace tickle {
 

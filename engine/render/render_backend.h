@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 
 namespace tickle {
 

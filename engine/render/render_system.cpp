@@ -7,10 +7,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/render_texture.h"
-#include "engine/render/screen.h"
+#include "engine/view/render_texture.h"
+#include "engine/view/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"

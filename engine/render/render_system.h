@@ -12,7 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/render_backend.h"
 
 namespace tickle {

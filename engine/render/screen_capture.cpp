@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "engine/core/object.h"
-#include "engine/render/camera.h"
-#include "engine/render/render_texture.h"
-#include "engine/render/screen.h"
+#include "engine/view/camera.h"
+#include "engine/view/render_texture.h"
+#include "engine/view/screen.h"
 
 namespace tickle {
 

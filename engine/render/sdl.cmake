@@ -4,7 +4,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/render_data.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/screen_capture.cmake)
 tickle_library(tickle_engine_render_system
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_system.cpp
-  DEPS tickle_engine_render_data tickle_engine_render_camera tickle_engine_ui)
+  DEPS tickle_engine_render_data tickle_engine_view tickle_engine_ui)
 
 pkg_check_modules(TICKLE_RENDER_SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
 tickle_library(tickle_engine_render_sdl

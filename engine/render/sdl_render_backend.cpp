@@ -2,7 +2,7 @@
 // every position is flipped here and nowhere else.
 #include "engine/render/sdl_render_backend.h"
 
-#include "engine/render/render_texture.h"
+#include "engine/view/render_texture.h"
 
 #include <SDL2/SDL_image.h>
 

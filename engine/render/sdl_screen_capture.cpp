@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/render_system.h"
-#include "engine/render/render_texture.h"
-#include "engine/render/screen.h"
+#include "engine/view/render_texture.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 
 namespace tickle {

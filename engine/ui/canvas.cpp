@@ -8,8 +8,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/view/camera.h"
+#include "engine/view/screen.h"
 #include "engine/ui/rect_transform.h"
 
 namespace tickle {

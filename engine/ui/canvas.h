@@ -9,7 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/io/registered.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 
 namespace tickle {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/ui/canvas.h"
 
 namespace tickle {

@@ -5,7 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/rect_transform.h"
 
 namespace tickle {

@@ -10,7 +10,7 @@
 #include "engine/io/registry.h"
 #include "engine/io/resources.h"
 #include "engine/io/template.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_manager.h"

@@ -7,7 +7,7 @@
 #include "engine/anim/skeleton_data.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/material.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/canvas.h"

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/io/registry.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "game/objects/object_path.h"
 
 namespace tickle {

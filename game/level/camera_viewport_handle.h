@@ -7,7 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 
 namespace tickle {
 

@@ -8,7 +8,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d_world.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 
 namespace tickle {
 

@@ -7,7 +7,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/tween/shortcuts.h"
 #include "game/audio/level_sound.h"
 #include "game/core/game_controller.h"

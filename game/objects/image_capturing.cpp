@@ -7,9 +7,9 @@
 #include "engine/io/registry.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/share_sheet.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/png_writer.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 
 namespace tickle {
 

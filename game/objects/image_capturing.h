@@ -11,7 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "engine/render/render_texture.h"
+#include "engine/view/render_texture.h"
 #include "engine/render/screen_capture.h"
 
 namespace tickle {

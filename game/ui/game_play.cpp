@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/io/registry.h"
 #include "engine/io/template.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

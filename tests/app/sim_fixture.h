@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,16 +11,13 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "tests/app/shell_run.h"
 
 namespace tickle::test {
 
 namespace fs = std::filesystem;
 
-struct SimRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using SimRun = ShellRun;
 
 class Sim : public ::testing::Test {
  protected:
@@ -46,16 +39,7 @@ class Sim : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs `cmd` through the shell; its standard output is `out`.
-  static SimRun Run(const std::string& cmd) {
-    SimRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
+  static SimRun Run(const std::string& cmd) { return RunShell(cmd); }
   /// Runs `script` over the test's small assets, or over the shipped ones with `shipped`; `env`
   /// is put before the command (e.g. "TMPDIR=...").
   SimRun Sim_(const std::string& script, const std::string& extra = "", const std::string& env = "",
@@ -66,11 +50,7 @@ class Sim : public ::testing::Test {
     std::string cmd = env + " " + std::string(TICKLE_BINARY_DIR) + "/app/tickle sim " + file.string() +
                       (shipped ? "" : " --assets " + (dir_ / "assets").string()) + " " + extra + " 2>" +
                       err.string();
-    SimRun r = Run(cmd);
-    std::stringstream e;
-    e << std::ifstream(err).rdbuf();
-    r.err = e.str();
-    return r;
+    return RunShell(cmd, err);
   }
   fs::path dir_;
 };

@@ -58,6 +58,17 @@ TEST_F(Sim, ScriptErrorsNameTheirLineAndStopTheRun) {
       {"load 3\nuntil win 1e9\n", ":2: bad time \"1e9\""},
       // 1e39 is a double but no float
       {"prefs set Speed float 1e39\n", ":1: bad number \"1e39\""},
+      {"press 1 2; wait 1\n", ":1: only press, move and release share a line, not \"wait\""},
+      {"press 1 2;; release 1 2\n", ":1: an empty command between \";\""},
+      {"press 1 2;\n", ":1: an empty command after \";\""},
+      {"press 1 x; release 1 2\n", ":1: bad number \"x\""},
+      {"start\nseed 3\n", ":2: \"seed\" must come before \"start\""},
+      {"seed -1\n", ":1: bad seed \"-1\""},
+      {"seed 4294967296\n", ":1: bad seed"},
+      // a shared script writes its pictures inside the folder it runs in, and only pictures
+      {"shot /tmp/x.png\n", ":1: shot: \"/tmp/x.png\" must be a relative .png path without \"..\""},
+      {"shot a/../../x.png\n", ":1: shot: \"a/../../x.png\" must be"},
+      {"shot x.txt\n", ":1: shot: \"x.txt\" must be"},
   };
   for (const Case& k : cases) {
     SimRun r = Sim_(k.script);
@@ -68,6 +79,45 @@ TEST_F(Sim, ScriptErrorsNameTheirLineAndStopTheRun) {
   EXPECT_EQ(r.out.find(R"("action":"load","id":2)"), std::string::npos);  // nothing after it ran
   r = Sim_("start\nwait 0\nwait 3600\n");  // the longest wait there is
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Sim, PointerCallsOnOneLineShareAFrameAndSeedIsTheSeedOption) {
+  // The level loads one frame after a line of three calls, three frames after three lines.
+  auto loadFrame = [](const std::string& trace) {
+    size_t at = trace.rfind(R"("kind":"level","action":"load","id":2)");
+    size_t line = trace.rfind('\n', at);
+    return std::stoi(trace.substr(trace.find("\"frame\":", line) + 8));
+  };
+  SimRun one = Sim_("start\npress 10 10; move 20 20; release 20 20\nload 2\n");
+  SimRun three = Sim_("start\npress 10 10\nmove 20 20\nrelease 20 20\nload 2\n");
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(loadFrame(three.out), loadFrame(one.out) + 2);
+  // Only lines of pointer calls split: elsewhere ";" belongs to the value.
+  SimRun push = Sim_("services latency 0.05\nstart\nwait 0.3\npush Hi one; two\nwait 0.2\n");
+  ASSERT_EQ(push.status, 0) << push.err;
+  EXPECT_NE(push.out.find(R"("kind":"messaging","action":"message","title":"Hi","body":"one; two")"), std::string::npos)
+      << push.out;
+
+  const std::string play = "start\nload 2\nwait 0.3\ndrag 1 4\nwait 2\n";
+  EXPECT_EQ(Sim_("seed 9\n" + play).out, Sim_(play, "--seed 9").out);
+}
+
+TEST_F(Sim, AShotDrawsTheCurrentFrameIntoAPicture) {
+  fs::path file = dir_ / "script.txt";
+  std::ofstream(file) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\nshot pictures/level2.png\n";
+  fs::create_directory(dir_ / "pictures");
+  SimRun r = Run("cd " + dir_.string() + " && " + TICKLE_BINARY_DIR + "/app/tickle sim script.txt --trace - 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(R"("msg":"[app] shot: pictures/level2.png written")"), std::string::npos) << r.out;
+  std::ifstream png(dir_ / "pictures/level2.png", std::ios::binary);
+  std::string signature(8, '\0');
+  png.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+  r = Run("cd " + dir_.string() + " && echo 'shot missing/x.png' > bad.txt && " + TICKLE_BINARY_DIR +
+          "/app/tickle sim bad.txt 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("bad.txt:1: shot: "), std::string::npos) << r.out;
 }
 
 TEST_F(Sim, ATraceThatCannotBeWrittenFailsTheRun) {

@@ -14,7 +14,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "engine/render/render_texture.h"
+#include "engine/view/render_texture.h"
 #include "game/services/action_queue.h"
 #include "game/services/crossads/cross_ads_info.h"
 #include "game/services/singleton_services.h"

@@ -86,5 +86,42 @@ TEST(Time, PointerEdgesLastOneFrame) {
   EXPECT_FALSE(in.GetMouseButtonUp());
 }
 
+// A press and motion that arrive for the same frame: the press's frame sees the press position,
+// the next frame the motion's (unless newer motion came in the meantime).
+TEST(Time, APressPicksWhereItWentDownWhateverMovesInTheSameFrame) {
+  struct Case {
+    const char* what;
+    bool moveAgain;      // another move before the second frame
+    bool releaseToo;     // the release arrives in the press's frame too
+    float secondX;       // where the second frame sees the pointer
+  };
+  const Case cases[] = {
+      {"flick", false, false, 50},
+      {"flick then more motion", true, false, 70},
+      {"press, move and release at once", false, true, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.SetFixedClock(true);
+    PointerInput& in = w.input();
+    in.Press({10, 20});
+    in.Move({40, 20});
+    if (c.releaseToo)
+      in.Release({50, 20});
+    else
+      in.Move({50, 20});
+    w.Frame();
+    EXPECT_TRUE(in.GetMouseButtonDown());
+    EXPECT_EQ(in.GetMouseButtonUp(), c.releaseToo);
+    EXPECT_EQ(in.mousePosition().x, 10);
+    if (c.moveAgain) in.Move({70, 20});
+    w.Frame();
+    EXPECT_EQ(in.mousePosition().x, c.secondX);
+    w.Frame();
+    EXPECT_EQ(in.mousePosition().x, c.secondX);
+  }
+}
+
 }  // namespace
 }  // namespace tickle

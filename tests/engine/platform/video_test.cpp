@@ -12,7 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/video_decoder.h"
 #include "engine/platform/video_player.h"
-#include "engine/render/render_texture.h"
+#include "engine/view/render_texture.h"
 
 namespace tickle {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "tests/engine/ui/ui_fixture.h"
 

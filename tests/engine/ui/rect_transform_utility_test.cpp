@@ -2,7 +2,7 @@
 #include "engine/ui/rect_transform_utility.h"
 
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace tickle {

@@ -5,7 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 

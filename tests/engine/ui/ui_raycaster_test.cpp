@@ -2,7 +2,7 @@
 #include "engine/ui/ui_raycaster.h"
 
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"

@@ -2,7 +2,7 @@
 #include "tests/game/core/game_fixture.h"
 
 #include "engine/io/template.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/section_settings.h"

@@ -15,7 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/io/preferences.h"
 #include "engine/io/resources.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "game/core/game_controller.h"
 #include "game/level/level.h"
 #include "game/ui/ui_controller.h"

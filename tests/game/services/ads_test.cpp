@@ -3,7 +3,7 @@
 // their expiry, the revenue reports, kinds switched off, and callbacks that come too late.
 #include <gtest/gtest.h>
 
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_raycaster.h"

@@ -6,8 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/screen.h"
+#include "engine/view/camera.h"
+#include "engine/view/screen.h"
 #include "game/level/camera_fit.h"
 #include "game/level/camera_viewport_handle.h"
 

@@ -20,9 +20,9 @@
 #include "engine/core/world.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/share_sheet.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/png_writer.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/render/screen_capture.h"
 #include "game/objects/image_capturing.h"
 

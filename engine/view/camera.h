@@ -10,7 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/io/registered.h"
-#include "engine/render/render_texture.h"
+#include "engine/view/render_texture.h"
 
 namespace tickle {
 

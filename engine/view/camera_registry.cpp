@@ -1,6 +1,6 @@
 // The camera's serialized fields for templates.
 #include "engine/io/registry.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 
 namespace tickle {
 

@@ -1,5 +1,5 @@
 // Camera mapping between world, viewport and screen, its matrices and the list behind main().
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 
 namespace tickle {
 

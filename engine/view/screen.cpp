@@ -1,5 +1,5 @@
 // The screen size and the listeners told of its changes.
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 
 #include <string>
 #include <utility>

@@ -1,5 +1,5 @@
 // Camera mapping: world, screen and viewport round trips, rays, matrices and Camera::main.
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 
 namespace tickle {
 namespace {
