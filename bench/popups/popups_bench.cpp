@@ -12,7 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
+#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "game/core/game_controller.h"
 #include "game/ui/ui_controller.h"

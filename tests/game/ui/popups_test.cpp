@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/ui/button.h"
 #include "game/level/camera_viewport_handle.h"
 #include "game/ui/base_button.h"
