@@ -8,7 +8,14 @@
 namespace tickle::test {
 namespace {
 
-using Charactor_ = LevelFixture;
+class Charactor_ : public LevelFixture {
+ protected:
+  // Level 5 with its walled cell swapped down: the hero walks straight into the troll, unarmed.
+  void LoadTheTrollUnarmed() {
+    Load(5);
+    level->board->Swap(&CellAt(1), &CellAt(5));
+  }
+};
 
 Collision Touch(GameObject* other) {
   Collision c;
@@ -74,7 +81,7 @@ TEST_F(Charactor_, TheWallItLastTurnedAtTurnsItAgainOnceASwapMovedItOrTheWall) {
 }
 
 TEST_F(Charactor_, AKilledCharacterStopsAtOnceCollectsNothingAndNeverWalksAgain) {
-  Load(5);
+  LoadTheTrollUnarmed();
   Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
   ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));
   const Vector3 at = Hero().transform()->position();
@@ -94,7 +101,7 @@ TEST_F(Charactor_, AKilledCharacterStopsAtOnceCollectsNothingAndNeverWalksAgain)
 }
 
 TEST_F(Charactor_, ATrapsLoseStepShowsItsAttackAndTheHerosLosePose) {
-  Load(5);
+  LoadTheTrollUnarmed();
   Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
   ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));
   GameObject* attack = CellAt(2).transform()->Find("Troll/Fx")->gameObject();
@@ -138,7 +145,7 @@ TEST_F(Charactor_, AnEmptyItemListWinsAtTheGoal) {
 }
 
 TEST_F(Charactor_, AnUnarmedTouchOfATrapKillsOnceThenLosesAfterTheChoreography) {
-  Load(5);
+  LoadTheTrollUnarmed();
   Trap* trap = CellAt(2).transform()->Find("Troll/Lethal")->gameObject()->GetComponent<Trap>();
   ASSERT_NE(trap, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return trap->Died(); }, 10));  // it walks into the troll
