@@ -23,8 +23,10 @@ class Popups : public Sim {
     fs::remove_all(levels);
     fs::create_directories(levels);
     const fs::path shipped = fs::path(TICKLE_SOURCE_DIR) / "assets/Levels";
+    // A troll level whose unarmed hero walks into the troll by itself (no shipped level loses idle).
+    const fs::path lostIdle = fs::path(TICKLE_SOURCE_DIR) / "tests/app/fixtures/level_lost_idle.json";
     for (size_t i = 0; i < kinds.size(); ++i)
-      fs::create_symlink(shipped / (kinds[i] == 'w' ? "Level_2.json" : "Level_5.json"),
+      fs::create_symlink(kinds[i] == 'w' ? shipped / "Level_2.json" : lostIdle,
                          levels / ("Level_" + std::to_string(i + 1) + ".json"));
   }
   /// A later launch that plays `level` from the menu, `furthest` being the furthest level reached.
