@@ -35,8 +35,8 @@ void AnalyticsSim::LogEvent(const std::string& name, const AnalyticsParams& para
   Trace::Emit("analytics", {{"name", name}, {"params", TraceField::Json{paramsJson}}});
   if (file_.empty()) return;
   int64_t when = env_.clock.WallClockMs();
-  worker_.Post(0, [file = file_, when, line = "{\"time\":" + std::to_string(when) + ",\"name\":" + JsonQuote(name) +
-                                                  ",\"params\":" + paramsJson + "}\n"] {
+  worker_.Post(0, [file = file_, line = "{\"time\":" + std::to_string(when) + ",\"name\":" + JsonQuote(name) +
+                                            ",\"params\":" + paramsJson + "}\n"] {
     std::ofstream out(file, std::ios::app | std::ios::binary);
     out << line;
     if (!out) Log::Warning("[analytics] could not append to \"" + file.string() + "\"; the event stays in the trace only");

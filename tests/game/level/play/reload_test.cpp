@@ -3,8 +3,8 @@
 #include "tests/game/level/play/level_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -25,11 +25,16 @@ struct Live {
 std::vector<int> ShippedLevels() {
   namespace fs = std::filesystem;
   std::vector<int> out;
-  const std::regex name(R"(Level_(\d+)\.json)");
+  // Level_N.json; std::regex is avoided, its headers warn under the sanitizer build.
+  const std::string prefix = "Level_", suffix = ".json";
   for (auto& e : fs::directory_iterator(fs::path(TICKLE_SOURCE_DIR) / "assets/Levels")) {
-    std::smatch m;
     const std::string file = e.path().filename().string();
-    if (std::regex_match(file, m, name)) out.push_back(std::stoi(m[1]));
+    if (file.size() <= prefix.size() + suffix.size() || file.rfind(prefix, 0) != 0 ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    if (digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+      out.push_back(std::stoi(digits));
   }
   std::sort(out.begin(), out.end());
   return out;
