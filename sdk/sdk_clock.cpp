@@ -59,6 +59,9 @@ void SdkClock::Advance(double gameSeconds) {
     work_.notify_all();
     return;
   }
+  // Nothing running and nothing due: no worker has anything to do, so none is woken (waking them
+  // all every frame only to find them idle cost more than the rest of a level's frame).
+  if (AllIdleLocked()) return;
   advancing_ = true;
   work_.notify_all();
   idle_.wait(lock, [this] { return AllIdleLocked(); });
