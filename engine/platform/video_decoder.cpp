@@ -4,6 +4,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -89,11 +90,33 @@ VideoDecoder::~VideoDecoder() = default;
 void VideoDecoder::Close() { s_.reset(); }
 bool VideoDecoder::isOpen() const { return s_ != nullptr; }
 
+namespace {
+// Promo videos are MP4 files of the common video codecs. Downloaded files are hostile until
+// decoded, so only the MP4 demuxer and these decoders ever see their bytes: libav's other
+// decoders (images, exotic formats) are not exposed to them.
+constexpr const char* kFormatWhitelist = "mov";
+constexpr const char* kCodecWhitelist = "h264,hevc,mpeg4,vp8,vp9,av1";
+
+bool PlayableCodec(AVCodecID id) {
+  return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_VP8 ||
+         id == AV_CODEC_ID_VP9 || id == AV_CODEC_ID_AV1;
+}
+
+int OpenInput(AVFormatContext** format, const char* path) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+  av_dict_set(&options, "codec_whitelist", kCodecWhitelist, 0);
+  int rc = avformat_open_input(format, path, nullptr, &options);
+  av_dict_free(&options);
+  return rc;
+}
+}  // namespace
+
 bool VideoDecoder::Open(const std::string& path, int width, int height) {
   Close();
   error_.clear();
   s_ = std::make_unique<State>();
-  int rc = avformat_open_input(&s_->format, path.c_str(), nullptr, nullptr);
+  int rc = OpenInput(&s_->format, path.c_str());
   if (rc < 0) {
     error_ = "cannot open \"" + path + "\": " + AvText(rc);
     s_.reset();
@@ -117,7 +140,7 @@ bool VideoDecoder::OpenMemory(const uint8_t* data, size_t size, int width, int h
     return false;
   }
   s_->format->pb = s_->io;
-  int rc = avformat_open_input(&s_->format, nullptr, nullptr, nullptr);
+  int rc = OpenInput(&s_->format, nullptr);
   if (rc < 0) {
     error_ = "not a video: " + AvText(rc);
     s_.reset();
@@ -140,6 +163,7 @@ bool VideoDecoder::Finish(int width, int height) {
   const AVCodec* decoder = nullptr;
   s_->stream = av_find_best_stream(s_->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (s_->stream < 0 || !decoder) return fail("no video stream that can be decoded");
+  if (!PlayableCodec(decoder->id)) return fail(std::string("the video's codec ") + decoder->name + " is not one the game plays");
   AVStream* st = s_->format->streams[s_->stream];
   if (st->codecpar->width < 1 || st->codecpar->height < 1 || st->codecpar->width > kMaxSide ||
       st->codecpar->height > kMaxSide)
@@ -150,7 +174,10 @@ bool VideoDecoder::Finish(int width, int height) {
   rc = avcodec_parameters_to_context(s_->codec, st->codecpar);
   if (rc >= 0) {
     s_->codec->thread_count = 1;  // the player's worker is the decoding thread
-    rc = avcodec_open2(s_->codec, decoder, nullptr);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "codec_whitelist", kCodecWhitelist, 0);
+    rc = avcodec_open2(s_->codec, decoder, &options);
+    av_dict_free(&options);
   }
   if (rc < 0) return fail("the decoder does not start: " + AvText(rc));
   s_->frame = av_frame_alloc();
