@@ -86,8 +86,9 @@ AppContext::AppContext(AppOptions options) : options_(std::move(options)) {
   sdkOptions.remoteConfigUrl = ServicesSettings::Settings().remoteConfigUrl;
   sdkOptions.assetRoot = Resources::Root();
   sdks_ = std::make_unique<sdk::SimulatedSdks>(sdkOptions);
-  // Headless runs see downloads finish in a fixed frame and answer reachability from the script.
-  AsyncWebRequest::SetLockstep(options_.headless);
+  // Headless runs and recorded window sessions see downloads finish in a fixed frame; headless
+  // runs answer reachability from the script.
+  AsyncWebRequest::SetLockstep(options_.headless || options_.replayClock);
   if (options_.headless)
     NetworkReachability::SetOverride([env = &sdks_->env()] { return env->online.load(); });
   else

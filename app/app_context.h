@@ -8,12 +8,17 @@
 
 #include "engine/core/world.h"
 #include "engine/platform/instance_lock.h"
+#include "engine/view/letterbox.h"
 
 namespace tickle::sdk {
 class SimulatedSdks;
 }
 
 namespace tickle {
+
+/// The shapes the game is laid out for, from a tall phone (9 : 21) to a small tablet (3 : 4). A
+/// window or picture of another shape shows the game letterboxed in the nearest of them.
+inline constexpr AspectRange kGameAspects{9, 21, 3, 4};
 
 struct AppOptions {
   std::filesystem::path assets;   // empty: FindAssets() next to the executable

@@ -97,6 +97,17 @@ constexpr const char* kExitStatuses =
     "assets, a picture or trace not written, another game holds the data folder); 2 a bad\n"
     "command-line argument or a script error.";
 
+/// A size "WxH" from 1x1 to 8192x8192; false after one line naming what was wrong.
+bool ParseSize(const char* what, const std::string& text, int& w, int& h) {
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 1 ||
+      h < 1 || w > 8192 || h > 8192) {
+    std::fprintf(stderr, "tickle%s: bad --size \"%s\" (like 1080x1920)\n", what, text.c_str());
+    return false;
+  }
+  return true;
+}
+
 /// The level list of a command; false after one line naming what was wrong.
 bool ParseLevels(const char* command, const std::string& list, std::vector<int>& levels) {
   std::string error;
@@ -119,6 +130,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--headless", headless, "Never open a window (run the headless demo)");
   std::string record;
   cli.add_option("--record", record, "Record the window session as a scenario script (tickle sim FILE replays it)");
+  std::string windowSize = "540x960";
+  cli.add_option("--size", windowSize, "Window size WxH in points (other shapes than 9:21 to 3:4 are letterboxed)")
+      ->capture_default_str();
   AddCommon(cli, top, "Data folder of the player's progress (default: $XDG_DATA_HOME/tickle-the-ogre)");
 
   Common simOpts;
@@ -154,7 +168,7 @@ int main(int argc, char** argv) {
   shot->add_option("--level", shotLevel, "Level number")->required();
   shot->add_option("--time", shotTime, "Game seconds to run first, with no input (0 to 3600)")->required();
   shot->add_option("--out", shotOut, "PNG file to write")->required();
-  shot->add_option("--size", shotSize, "Image size WxH")->capture_default_str();
+  shot->add_option("--size", shotSize, "Image size WxH (other shapes than 9:21 to 3:4 are letterboxed)")->capture_default_str();
   AddCommon(*shot, shotOpts);
 
   Common demoOpts;
@@ -199,12 +213,7 @@ int main(int argc, char** argv) {
   }
   if (*shot) {
     int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(shotSize.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-        w < 1 || h < 1 || w > 8192 || h > 8192) {
-      std::fprintf(stderr, "tickle screenshot: bad --size \"%s\" (like 1080x1920)\n", shotSize.c_str());
-      return 2;
-    }
+    if (!ParseSize(" screenshot", shotSize, w, h)) return 2;
     double seconds = 0;
     if (std::string problem = tickle::ParseSeconds(shotTime, seconds); !problem.empty()) {
       std::fprintf(stderr, "tickle screenshot: --time: %s\n", problem.c_str());
@@ -217,6 +226,8 @@ int main(int argc, char** argv) {
     options.seed = shotOpts.seed;
     return tickle::RunScreenshot(options, shotLevel, seconds, shotOut, w, h);
   }
+  int windowWidth = 0, windowHeight = 0;
+  if (!ParseSize("", windowSize, windowWidth, windowHeight)) return 2;
   const bool window = !*demo && !headless && tickle::CanOpenWindow();
   if (!record.empty() && !window) {
     std::fprintf(stderr, "tickle: --record needs the window, and no window opens here\n");
@@ -237,7 +248,11 @@ int main(int argc, char** argv) {
     }
     tickle::AppContext app(options);
     if (!app.ok()) return 1;
-    return tickle::RunWindow(app, {record.empty() ? nullptr : &recorder, {}});
+    tickle::WindowOptions w;
+    w.width = windowWidth;
+    w.height = windowHeight;
+    w.recorder = record.empty() ? nullptr : &recorder;
+    return tickle::RunWindow(app, w);
   }
   {
     Common& opts = *demo ? demoOpts : top;

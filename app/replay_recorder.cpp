@@ -61,14 +61,21 @@ void ReplayRecorder::Begin(uint32_t seed, int width, int height, const Preferenc
   Write("start");
 }
 
-void ReplayRecorder::Call(const char* what, Vector2 p) {
+void ReplayRecorder::Add(const char* verb, Vector2 p, const char* word) {
   if (full_) return;
-  std::string call = std::string(what) + " " + Number(p.x) + " " + Number(p.y);
-  // Moves within a frame only change where the pointer is: the last one tells it.
-  if (what == std::string("move") && !calls_.empty() && calls_.back().rfind("move ", 0) == 0)
-    calls_.back() = call;
-  else
-    calls_.push_back(std::move(call));
+  // Moves within a frame only change where the pointer is: the last one tells it. Wheel turns
+  // within a frame add up.
+  if (!calls_.empty() && calls_.back().verb == verb) {
+    if (calls_.back().verb == "move") {
+      calls_.back().p = p;
+      return;
+    }
+    if (calls_.back().verb == "wheel") {
+      calls_.back().p = calls_.back().p + p;
+      return;
+    }
+  }
+  calls_.push_back({verb, p, word});
 }
 
 void ReplayRecorder::FlushIdle() {
@@ -95,7 +102,10 @@ void ReplayRecorder::EndFrame() {
   } else {
     FlushIdle();
     std::string line;
-    for (const std::string& c : calls_) line += (line.empty() ? "" : "; ") + c;
+    for (const Call& c : calls_) {
+      if (!line.empty()) line += "; ";
+      line += c.verb + " " + (c.word ? std::string(c.word) : Number(c.p.x) + " " + Number(c.p.y));
+    }
     Write(line);
     calls_.clear();
   }
@@ -108,7 +118,7 @@ void ReplayRecorder::EndFrame() {
 
 std::string ReplayRecorder::Finish() {
   if (!out_) return {};
-  calls_.clear();  // pointer calls of a frame that never ran
+  calls_.clear();  // input of a frame that never ran
   FlushIdle();
   if (std::fclose(out_) != 0 && !error_) error_ = errno ? errno : EIO;
   out_ = nullptr;

@@ -1,6 +1,6 @@
 // A player's window session written as a scenario script, so that `tickle sim FILE` plays it
 // again: the seed, the screen size and the preferences at start-up, then every pointer press,
-// move and release in its frame, with waits for the frames between.
+// move and release, wheel turn and key in its frame, with waits for the frames between.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/key_actions.h"
 #include "engine/core/math.h"
 
 namespace tickle {
@@ -32,9 +33,13 @@ class ReplayRecorder {
   void Begin(uint32_t seed, int width, int height, const Preferences& prefs);
 
   // Pointer calls fed to the world for the next frame, in order.
-  void Press(Vector2 p) { Call("press", p); }
-  void Move(Vector2 p) { Call("move", p); }
-  void Release(Vector2 p) { Call("release", p); }
+  void Press(Vector2 p) { Add("press", p); }
+  void Move(Vector2 p) { Add("move", p); }
+  void Release(Vector2 p) { Add("release", p); }
+  /// Wheel notches for the next frame (turns within a frame add up).
+  void Wheel(Vector2 notches) { Add("wheel", notches); }
+  /// A key acted before the next frame.
+  void Key(KeyAction action) { Add("key", {}, KeyActionName(action)); }
   /// The app went to the background or came back (no frames run in between).
   void Pause(bool paused);
   /// After each world frame: the frame's pointer calls on one line, or one more idle frame.
@@ -43,13 +48,18 @@ class ReplayRecorder {
   std::string Finish();
 
  private:
-  void Call(const char* what, Vector2 p);
+  struct Call {
+    std::string verb;
+    Vector2 p;
+    const char* word = nullptr;  // a key's name
+  };
+  void Add(const char* verb, Vector2 p, const char* word = nullptr);
   void FlushIdle();
   void Write(const std::string& line);
 
   std::FILE* out_ = nullptr;
   std::filesystem::path file_;
-  std::vector<std::string> calls_;
+  std::vector<Call> calls_;
   int64_t idle_ = 0;
   int64_t frames_ = 0;
   bool full_ = false;

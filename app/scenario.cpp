@@ -8,6 +8,7 @@
 
 #include "app/ads_command.h"
 #include "app/app_context.h"
+#include "app/key_actions.h"
 #include "app/level_driver.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
@@ -33,7 +34,10 @@ std::vector<std::string> SplitWords(const std::string& line) {
   return words;
 }
 
-bool IsPointerCall(const std::string& word) { return word == "press" || word == "move" || word == "release"; }
+// The input of one frame: these share a line, separated by ";".
+bool IsFrameCall(const std::string& word) {
+  return word == "press" || word == "move" || word == "release" || word == "wheel" || word == "key";
+}
 }  // namespace
 
 std::string ParseSeconds(const std::string& word, double& out) {
@@ -57,11 +61,11 @@ int ScenarioRunner::Run(const std::string& text) {
   while (!quit_ && std::getline(in, raw)) {
     ++line_;
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-    // Only a line that starts with a pointer call splits at ";"; elsewhere it is part of a value
+    // Only a line that starts with a frame's input splits at ";"; elsewhere it is part of a value
     // (a remote configuration list, a push message's body).
     if (auto semicolon = raw.find(';'); semicolon != std::string::npos) {
       auto head = SplitWords(raw.substr(0, semicolon));
-      if (head.empty() || IsPointerCall(head[0])) {
+      if (head.empty() || IsFrameCall(head[0])) {
         if (!RunSameFrame(raw)) return 2;
         continue;
       }
@@ -127,7 +131,11 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     int width = 0, height = 0;
     if (!ParseInt(w[1], width) || !ParseInt(w[2], height)) return false;
     if (width < 1 || height < 1) return Fail("screen size must be positive");
-    Screen::SetResolution(width, height);
+    // A screen of another shape than the game's shows it letterboxed, as the window does.
+    const Viewport game = FitAspect(width, height, kGameAspects);
+    screenWidth_ = width;
+    screenHeight_ = height;
+    Screen::SetResolution(game.width, game.height);
     return true;
   }
   if (cmd == "prefs") {
@@ -201,9 +209,9 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     Frames(s);
     return true;
   }
-  if (IsPointerCall(cmd)) {
-    if (!Pointer(w)) return false;
-    world.Frame();
+  if (IsFrameCall(cmd)) {
+    if (!FrameCall(w)) return false;
+    if (!quit_) world.Frame();
     return true;
   }
   if (cmd == "shot") {
@@ -272,7 +280,15 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
   return Fail("unknown command \"" + cmd + "\"");
 }
 
-bool ScenarioRunner::Pointer(const std::vector<std::string>& w) {
+bool ScenarioRunner::FrameCall(const std::vector<std::string>& w) {
+  if (w[0] == "key") {
+    if (w.size() != 2) return Fail("\"key\" takes 1 argument(s)");
+    std::optional<KeyAction> action = KeyActionNamed(w[1]);
+    if (!action) return Fail("key: unknown key \"" + w[1] + "\" (" + KeyActionNames() + ")");
+    // Back on the main menu quits the game, as in the window: the run ends here.
+    if (!ApplyKeyAction(*action, app_.world())) quit_ = true;
+    return true;
+  }
   if (w.size() != 3) return Fail("\"" + w[0] + "\" takes 2 argument(s)");
   float x = 0, y = 0;
   if (!ParseFloat(w[1], x) || !ParseFloat(w[2], y)) return false;
@@ -280,10 +296,11 @@ bool ScenarioRunner::Pointer(const std::vector<std::string>& w) {
   if (w[0] == "press") input.Press({x, y});
   if (w[0] == "move") input.Move({x, y});
   if (w[0] == "release") input.Release({x, y});
+  if (w[0] == "wheel") input.Scroll({x, y});
   return true;
 }
 
-// "press X Y; move X Y; release X Y": the pointer calls of one frame, in order.
+// "press X Y; move X Y; key enter; wheel 0 1": the input of one frame, in order.
 bool ScenarioRunner::RunSameFrame(const std::string& line) {
   std::istringstream in(line);
   std::string part;
@@ -291,13 +308,15 @@ bool ScenarioRunner::RunSameFrame(const std::string& line) {
   while (std::getline(in, part, ';')) {
     auto words = SplitWords(part);
     if (words.empty()) return Fail("an empty command between \";\"");
-    if (!IsPointerCall(words[0]))
-      return Fail("only press, move and release share a line, not \"" + words[0] + "\"");
+    if (!IsFrameCall(words[0]))
+      return Fail("only press, move, release, wheel and key share a line, not \"" + words[0] + "\"");
     calls.push_back(std::move(words));
   }
   if (line.find_last_not_of(" \t\r") == line.rfind(';')) return Fail("an empty command after \";\"");
-  for (const auto& call : calls)
-    if (!Pointer(call)) return false;
+  for (const auto& call : calls) {
+    if (!FrameCall(call)) return false;
+    if (quit_) return true;  // the game quit before the frame ran
+  }
   app_.world().Frame();
   return true;
 }
@@ -310,7 +329,10 @@ bool ScenarioRunner::Shot(const std::string& file) {
   for (const auto& part : path) inside = inside && part != "..";
   if (!inside) return Fail("shot: \"" + file + "\" must be a relative .png path without \"..\"");
   if (!shot_) return Fail("shot: this run draws no pictures");
-  if (std::string problem = shot_(app_.world(), file); !problem.empty()) return Fail("shot: " + problem);
+  const bool own = screenWidth_ > 0;
+  const std::string problem = shot_(app_.world(), file, own ? screenWidth_ : Screen::width(),
+                                    own ? screenHeight_ : Screen::height());
+  if (!problem.empty()) return Fail("shot: " + problem);
   Log::Info("[app] shot: " + file + " written");
   return true;
 }

@@ -21,8 +21,9 @@ std::string ParseSeconds(const std::string& word, double& out);
 
 class ScenarioRunner {
  public:
-  /// Draws the world's current frame into the PNG `file`; returns "" or what went wrong.
-  using ShotHook = std::function<std::string(World& world, const std::string& file)>;
+  /// Draws the world's current frame into the PNG `file` of width x height pixels (the script's
+  /// screen, the game letterboxed in it); returns "" or what went wrong.
+  using ShotHook = std::function<std::string(World& world, const std::string& file, int width, int height)>;
 
   ScenarioRunner(AppContext& app, std::string scriptName);
 
@@ -37,7 +38,7 @@ class ScenarioRunner {
  private:
   bool RunLine(const std::vector<std::string>& words);
   bool RunSameFrame(const std::string& line);
-  bool Pointer(const std::vector<std::string>& words);
+  bool FrameCall(const std::vector<std::string>& words);
   bool Shot(const std::string& file);
   bool Fail(const std::string& message);
   bool EnsureStarted();
@@ -53,6 +54,8 @@ class ScenarioRunner {
   std::string error_;
   bool quit_ = false;
   ShotHook shot_;
+  // The script's screen; the game's screen is the part of it the game's shapes allow.
+  int screenWidth_ = 0, screenHeight_ = 0;
 };
 
 }  // namespace tickle

@@ -29,9 +29,10 @@ int Fail(const std::string& message) {
 }
 }  // namespace
 
-std::string DrawFramePng(World& world, const std::string& file) {
-  std::unique_ptr<SdlRenderBackend> target = SdlRenderBackend::CreateOffscreen(Screen::width(), Screen::height());
+std::string DrawFramePng(World& world, const std::string& file, int width, int height) {
+  std::unique_ptr<SdlRenderBackend> target = SdlRenderBackend::CreateOffscreen(width, height);
   if (!target) return "no off-screen target";
+  target->SetAspectRange(kGameAspects);
   RenderSystem* system = world.GetSystem<RenderSystem>();
   std::unique_ptr<RenderSystem> passing;
   if (!system) {
@@ -61,7 +62,8 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
   if (headless.dataDir.empty()) headless.temporaryDataDir = true;
   AppContext app(headless);
   if (!app.ok()) return 1;
-  Screen::SetResolution(width, height);
+  const Viewport game = FitAspect(width, height, kGameAspects);
+  Screen::SetResolution(game.width, game.height);
   // The game's own screen captures draw for real too.
   SdlScreenCapture::Install();
   World& world = app.world();
@@ -77,7 +79,7 @@ int RunScreenshot(const AppOptions& options, int level, double seconds, const st
                 std::string(GameController::LevelPath) + std::to_string(level) + "\")");
   world.RunFor(seconds);
 
-  if (std::string problem = DrawFramePng(world, outPng); !problem.empty()) return Fail(problem);
+  if (std::string problem = DrawFramePng(world, outPng, width, height); !problem.empty()) return Fail(problem);
   char at[32];
   std::snprintf(at, sizeof at, "%.2f", seconds);
   Log::Info("[app] screenshot: level " + std::to_string(level) + " at " + at + " s written to " +

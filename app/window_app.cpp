@@ -1,14 +1,17 @@
-// The window loop: SDL events become pointer input (y flipped: engine screens grow upwards), then
-// one world frame on the real clock draws through the window's renderer.
+// The window loop: SDL events become pointer input (y flipped: engine screens grow upwards, and
+// relative to the letterboxed viewport), then one world frame on the real clock draws through
+// the window's renderer.
 #include "app/window_app.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/app_context.h"
+#include "app/key_actions.h"
 #include "app/level_driver.h"
 #include "app/replay_recorder.h"
 #include "engine/core/log.h"
@@ -21,16 +24,11 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sdl_audio_backend.h"
 #include "engine/render/sdl_screen_capture.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/recycling_scroller.h"
-#include "game/ui/ui_controller.h"
 
 namespace tickle {
 
 namespace {
 
-constexpr int kWindowWidth = 540;
-constexpr int kWindowHeight = 960;
 constexpr int kDefaultFrameRate = 60;
 
 bool RealVideoDriver() {
@@ -39,45 +37,49 @@ bool RealVideoDriver() {
 }
 
 // Mouse and touch to the single pointer. SDL reports window points with y down; the engine wants
-// drawable pixels with y up. A press and a release in the same frame are spread over two frames
-// so that game code sees the press held for a frame.
+// pixels of the viewport with y up. A press on the letterbox bars is dropped, with its release;
+// a drag that leaves the viewport goes on outside it. A press and a release in the same frame
+// are spread over two frames so that game code sees the press held for a frame.
 class PointerFeed {
  public:
-  PointerFeed(SDL_Window* window, PointerInput& input, ReplayRecorder* recorder)
-      : window_(window), input_(input), recorder_(recorder) {}
+  PointerFeed(SDL_Window* window, const SdlRenderBackend& view, PointerInput& input,
+              ReplayRecorder* recorder)
+      : window_(window), view_(view), input_(input), recorder_(recorder) {}
 
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Press(FromPoints(float(e.button.x), float(e.button.y)));
+          Press(PixelsOfPoints(float(e.button.x), float(e.button.y)));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
-          Move(FromPoints(float(e.motion.x), float(e.motion.y)));
+          Move(PixelsOfPoints(float(e.motion.x), float(e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          Release(FromPoints(float(e.button.x), float(e.button.y)));
+          Release(PixelsOfPoints(float(e.button.x), float(e.button.y)));
         break;
       case SDL_MOUSEWHEEL: {
         const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-        input_.Scroll({flip * float(e.wheel.x), flip * float(e.wheel.y)});
+        const Vector2 notches{flip * float(e.wheel.x), flip * float(e.wheel.y)};
+        input_.Scroll(notches);
+        if (recorder_) recorder_->Wheel(notches);
         break;
       }
       case SDL_FINGERDOWN:
         if (finger_ == kNoFinger) {
           finger_ = e.tfinger.fingerId;
-          Press(FromNormalized(e.tfinger.x, e.tfinger.y));
+          Press(PixelsOfNormalized(e.tfinger.x, e.tfinger.y));
         }
         break;
       case SDL_FINGERMOTION:
-        if (e.tfinger.fingerId == finger_) Move(FromNormalized(e.tfinger.x, e.tfinger.y));
+        if (e.tfinger.fingerId == finger_) Move(PixelsOfNormalized(e.tfinger.x, e.tfinger.y));
         break;
       case SDL_FINGERUP:
         if (e.tfinger.fingerId == finger_) {
           finger_ = kNoFinger;
-          Release(FromNormalized(e.tfinger.x, e.tfinger.y));
+          Release(PixelsOfNormalized(e.tfinger.x, e.tfinger.y));
         }
         break;
       default:
@@ -102,12 +104,26 @@ class PointerFeed {
     (input_.*call)(p);
     if (recorder_) (recorder_->*record)(p);
   }
-  void Press(Vector2 p) {
-    Feed(&PointerInput::Press, &ReplayRecorder::Press, p);
+  // Positions arrive as drawable pixels of the whole window (y down).
+  void Press(Vector2 px) {
+    const Viewport v = view_.viewport();
+    if (!v.Contains(px.x, px.y)) {
+      barPress_ = true;  // on a bar: neither the press nor its release reach the game
+      return;
+    }
+    barPress_ = false;
+    Feed(&PointerInput::Press, &ReplayRecorder::Press, v.ToScreen(px.x, px.y));
     pressedThisFrame_ = true;
   }
-  void Move(Vector2 p) { Feed(&PointerInput::Move, &ReplayRecorder::Move, p); }
-  void Release(Vector2 p) {
+  void Move(Vector2 px) {
+    Feed(&PointerInput::Move, &ReplayRecorder::Move, view_.viewport().ToScreen(px.x, px.y));
+  }
+  void Release(Vector2 px) {
+    if (barPress_) {
+      barPress_ = false;
+      return;
+    }
+    const Vector2 p = view_.viewport().ToScreen(px.x, px.y);
     if (pressedThisFrame_) {
       heldRelease_ = true;
       releaseAt_ = p;
@@ -115,69 +131,61 @@ class PointerFeed {
     }
     Feed(&PointerInput::Release, &ReplayRecorder::Release, p);
   }
-  Vector2 FromPoints(float x, float y) const {
-    int w = 1, h = 1;
+  Vector2 PixelsOfPoints(float x, float y) const {
+    int w = 1, h = 1, pw = 1, ph = 1;
     SDL_GetWindowSize(window_, &w, &h);
-    return FromPixels(x * float(Screen::width()) / float(std::max(1, w)),
-                      y * float(Screen::height()) / float(std::max(1, h)));
+    SDL_GetRendererOutputSize(view_.renderer(), &pw, &ph);
+    return {x * float(pw) / float(std::max(1, w)), y * float(ph) / float(std::max(1, h))};
   }
-  static Vector2 FromNormalized(float x, float y) {
-    return FromPixels(x * float(Screen::width()), y * float(Screen::height()));
+  Vector2 PixelsOfNormalized(float x, float y) const {
+    int pw = 1, ph = 1;
+    SDL_GetRendererOutputSize(view_.renderer(), &pw, &ph);
+    return {x * float(pw), y * float(ph)};
   }
-  static Vector2 FromPixels(float x, float y) { return {x, float(Screen::height()) - 1 - y}; }
 
   SDL_Window* window_;
+  const SdlRenderBackend& view_;
   PointerInput& input_;
   ReplayRecorder* recorder_;
   SDL_FingerID finger_ = kNoFinger;
   bool pressedThisFrame_ = false;
+  bool barPress_ = false;
   bool heldRelease_ = false;
   Vector2 releaseAt_;
 };
 
 // The keyboard: Escape, Backspace and the platform's back key are the back button (on the main
-// menu it quits); the arrow and page keys scroll a shown list like the wheel; Tab and Shift+Tab
-// choose a button and Enter or Space clicks it. Returns false when the app should quit.
-bool HandleKey(SDL_Keycode key, Uint16 mods, World& world) {
-  float notches = 0;
-  UiEventSystem* ui = UiEventSystem::current;
+// menu it quits); Tab and Shift+Tab choose a button and Enter or Space clicks it; the arrow and
+// page keys scroll a shown list like the wheel.
+std::optional<KeyAction> ActionOfKey(SDL_Keycode key, Uint16 mods) {
   switch (key) {
-    case SDLK_TAB:
-      if (ui) ui->SelectNext((mods & KMOD_SHIFT) ? -1 : 1);
-      break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-      if (ui) ui->SubmitSelected();
-      break;
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
-      return !UIController::instance || UIController::instance->OnBack();
+      return KeyAction::Back;
+    case SDLK_TAB:
+      return (mods & KMOD_SHIFT) ? KeyAction::Previous : KeyAction::Next;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+      return KeyAction::Submit;
     case SDLK_UP:
-      notches = 1;
-      break;
+      return KeyAction::Up;
     case SDLK_DOWN:
-      notches = -1;
-      break;
+      return KeyAction::Down;
     case SDLK_PAGEUP:
-      notches = 5;
-      break;
+      return KeyAction::PageUp;
     case SDLK_PAGEDOWN:
-      notches = -5;
-      break;
+      return KeyAction::PageDown;
     default:
-      break;
+      return std::nullopt;
   }
-  if (notches != 0)
-    if (RecyclingScroller* list = ActiveScroller(world)) list->OnScroll({0, notches});
-  return true;
 }
 
-void FollowDrawableSize(SdlRenderBackend& backend) {
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(backend.renderer(), &w, &h) == 0 && w > 0 && h > 0)
-    Screen::SetResolution(w, h);
+// The game's screen is the letterboxed part of the drawable area.
+void FollowDrawableSize(const SdlRenderBackend& backend) {
+  const Viewport v = backend.viewport();
+  if (v.width > 0 && v.height > 0) Screen::SetResolution(v.width, v.height);
 }
 
 // The app goes to the background or comes back: the world and its sound hold together.
@@ -211,7 +219,7 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
     return 1;
   }
   SDL_Window* window = SDL_CreateWindow("Tickle the Ogre", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                                        SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     Log::Error(std::string("[app] no window: ") + SDL_GetError());
@@ -225,6 +233,7 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
     return 1;
   }
   SdlRenderBackend* view = backend.get();
+  view->SetAspectRange(kGameAspects);
   // Links (store, terms, privacy) open in the desktop's browser.
   UrlOpener::SetLauncher([](const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) Log::Warning(std::string("[app] the browser did not open: ") + SDL_GetError());
@@ -240,7 +249,12 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
   // Without a sound device the null backend stays: the game runs silent.
   if (auto audio = SdlAudioBackend::Open()) world.System<AudioSystem>()->SetBackend(std::move(audio));
 
-  if (recorder) recorder->Begin(app.options().seed, Screen::width(), Screen::height(), Preferences::Main());
+  if (recorder) {
+    // The script's screen is the whole drawable area; a replay letterboxes it the same way.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(view->renderer(), &w, &h);
+    recorder->Begin(app.options().seed, w, h, Preferences::Main());
+  }
   int status = 0;
   if (!app.Start()) {
     Log::Error("[app] the play scene \"Scenes/Play\" did not load");
@@ -248,7 +262,7 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
   } else if (recorder) {
     world.Frame();  // the replay's `start` runs the scene's first frame on its own
   }
-  PointerFeed pointer(window, world.input(), recorder);
+  PointerFeed pointer(window, *view, world.input(), recorder);
   int64_t frameNumber = 0;
   const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
@@ -277,7 +291,10 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
             break;
         }
       } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-        running = HandleKey(e.key.keysym.sym, e.key.keysym.mod, world);
+        if (std::optional<KeyAction> action = ActionOfKey(e.key.keysym.sym, e.key.keysym.mod)) {
+          if (recorder) recorder->Key(*action);
+          running = ApplyKeyAction(*action, world);
+        }
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
         if (!paused) Pause(world, recorder, paused = true);
       } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {

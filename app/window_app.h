@@ -11,6 +11,9 @@ class AppContext;
 class ReplayRecorder;
 
 struct WindowOptions {
+  /// The window's size in points (it stays resizable unless a replay is recorded).
+  int width = 540;
+  int height = 960;
   /// Records the session (the app's options must ask for the replay clock): the window keeps its
   /// size, runs the fixed clock paced to real time, and feeds every pointer call to it.
   ReplayRecorder* recorder = nullptr;
@@ -23,11 +26,14 @@ struct WindowOptions {
 /// off-screen ones, and a window that opens). Leaves SDL's video part closed again.
 bool CanOpenWindow();
 
-/// Opens a resizable, high-DPI aware portrait window (540x960 points), starts the app (the play
-/// scene) and runs frames on the real clock, capped at the world's target frame rate (60 when
-/// none is set; vsync where available), until the window is closed. The screen size is the
-/// window's drawable size. Returns 0 after a clean quit, 1 when no window or scene could be made
-/// (after an error line), or when a recorded replay could not be written completely.
+/// Opens a resizable, high-DPI aware window (540x960 points unless the options say otherwise),
+/// starts the app (the play scene) and runs frames on the real clock, capped at the world's
+/// target frame rate (60 when none is set; vsync where available), until the window is closed.
+/// The screen size is the window's drawable size, or where its shape lies outside
+/// kGameAspects, the centred part of it that has the nearest allowed shape (the game is
+/// letterboxed; presses on the black bars hit nothing). Returns 0 after a clean quit, 1 when no
+/// window or scene could be made (after an error line), or when a recorded replay could not be
+/// written completely.
 int RunWindow(AppContext& app, const WindowOptions& options = {});
 
 }  // namespace tickle

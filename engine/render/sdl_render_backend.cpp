@@ -41,8 +41,21 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface,
       sprites_(std::make_unique<SdlSpriteCache>(
           renderer, surface ? 0 : (software ? kSoftwareSettleFrames : -1))),
       texts_(std::make_unique<SdlTextCache>(renderer)) {
-  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  SetAspectRange({});
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderBackend::SetAspectRange(const AspectRange& range) {
+  range_ = range;
+  viewport_ = viewport();
+  width_ = viewport_.width;
+  height_ = viewport_.height;
+}
+
+Viewport SdlRenderBackend::viewport() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return FitAspect(w, h, range_);
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -99,10 +112,29 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateOffscreen(int width, i
 
 void SdlRenderBackend::BeginFrame(const Color& clear) {
   stats_ = {};
-  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  int outWidth = 0, outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  viewport_ = FitAspect(outWidth, outHeight, range_);
+  width_ = viewport_.width;
+  height_ = viewport_.height;
+  // Everything after is drawn relative to the viewport and clipped to it; a clear still covers
+  // the whole output, so the bars are cleared black first and the viewport filled after.
+  SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  const bool boxed = width_ != outWidth || height_ != outHeight;
+  if (boxed) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect inside{viewport_.x, viewport_.top, width_, height_};
+    SDL_RenderSetViewport(renderer_, &inside);
+  }
   SDL_SetRenderDrawColor(renderer_, Channel(clear.r), Channel(clear.g), Channel(clear.b), 255);
-  SDL_RenderClear(renderer_);
+  if (boxed) {
+    const SDL_Rect all{0, 0, width_, height_};
+    SDL_RenderFillRect(renderer_, &all);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
 }
 
 void SdlRenderBackend::SetClip(const Rect* rect) {
@@ -376,12 +408,15 @@ bool SdlRenderBackend::ReadPixels(const Rect& rect, std::vector<uint8_t>& rgb, i
   height = std::max(0, y1 - y0);
   rgb.assign(size_t(width) * size_t(height) * 3, 0);
   if (width == 0 || height == 0) return false;
-  SDL_Rect r{x0, height_ - y1, width, height};
-  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) != 0) {
-    Log::Error(std::string("[render] reading the screen's pixels failed: ") + SDL_GetError());
-    return false;
-  }
-  return true;
+  // Read in output pixels, without a viewport, so the rectangle means the same on every SDL.
+  SDL_Rect r{viewport_.x + x0, viewport_.top + height_ - y1, width, height};
+  SDL_Rect inside;
+  SDL_RenderGetViewport(renderer_, &inside);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  const bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) == 0;
+  if (!ok) Log::Error(std::string("[render] reading the screen's pixels failed: ") + SDL_GetError());
+  SDL_RenderSetViewport(renderer_, &inside);
+  return ok;
 }
 
 bool SdlRenderBackend::SavePng(const std::string& file) {

@@ -13,6 +13,7 @@
 #include "engine/render/render_backend.h"
 #include "engine/render/sdl_sprite_cache.h"
 #include "engine/render/sdl_text_cache.h"
+#include "engine/view/letterbox.h"
 
 namespace tickle {
 
@@ -26,9 +27,16 @@ class SdlRenderBackend : public RenderBackend {
   static std::unique_ptr<SdlRenderBackend> CreateOffscreen(int width, int height);
   ~SdlRenderBackend() override;
 
-  /// The renderer's output size (a window's drawable size, read at each BeginFrame).
+  /// The size drawn into: the viewport of the renderer's output (a window's drawable size, read
+  /// at each BeginFrame), which is the whole output unless it is letterboxed.
   int width() const override { return width_; }
   int height() const override { return height_; }
+
+  /// Letterboxes frames: on an output whose shape lies outside `range`, each frame is drawn into
+  /// the centred viewport of the nearest allowed shape and the bars around it are black.
+  void SetAspectRange(const AspectRange& range);
+  /// The viewport for the output's current size (SDL's y down).
+  Viewport viewport() const;
 
   void BeginFrame(const Color& clear) override;
   void SetClip(const Rect* rect) override;
@@ -69,6 +77,8 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Surface* surface_;  // owned, off-screen only
   bool software_;
   int width_ = 0, height_ = 0;
+  AspectRange range_;
+  Viewport viewport_;  // this frame's, in output pixels
   std::unique_ptr<SdlSpriteCache> sprites_;
   std::unique_ptr<SdlTextCache> texts_;
   /// Streaming textures of the RenderTextures drawn, by instance id, with the version uploaded.

@@ -47,6 +47,12 @@ TEST_F(Cli, VersionAndHelpNameEveryCommandOptionAndExitStatus) {
   Result sub = Tickle("sim --help");
   EXPECT_EQ(sub.status, 0);
   EXPECT_NE(sub.out.find("--trace"), std::string::npos) << sub.out;
+  // The window's size is checked before any window opens.
+  for (const char* size : {"10x0", "wide", "9000x100"}) {
+    Result bad = Tickle(std::string("--headless --size ") + size);
+    EXPECT_EQ(bad.status, 2) << size;
+    EXPECT_NE(bad.err.find(std::string("tickle: bad --size \"") + size + "\""), std::string::npos) << bad.err;
+  }
 }
 
 TEST_F(Cli, AMissingAssetsFolderIsABadArgument) {

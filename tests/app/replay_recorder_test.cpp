@@ -1,5 +1,5 @@
-// The replay file: the start-up state it writes, same-frame calls on one line, its bound of an
-// hour, and files it cannot write.
+// The replay file: the start-up state it writes, same-frame calls (pointer, wheel, keys) on one
+// line, its bound of an hour, and files it cannot write.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,6 +47,15 @@ TEST_F(Recorder, WritesTheStartUpStateThenEachFramesCalls) {
   r.EndFrame();
   r.Release({12, 22});
   r.EndFrame();
+  r.Wheel({0, -1});
+  r.Wheel({0, -1});
+  r.Move({5, 6});
+  r.Wheel({0, 1});
+  r.Key(KeyAction::Next);
+  r.Key(KeyAction::Submit);
+  r.EndFrame();
+  r.Key(KeyAction::Back);
+  r.EndFrame();
   r.Pause(true);
   r.Pause(false);
   r.EndFrame();
@@ -58,7 +67,8 @@ TEST_F(Recorder, WritesTheStartUpStateThenEachFramesCalls) {
             "# a preference left out: its key or value does not fit a script word\n"
             "# a preference left out: its key or value does not fit a script word\n"
             "prefs set LevelStatusKey3 int 2\nprefs set Theme string winter\nprefs set Volume float 0.25\n"
-            "start\nwait 0.033333\npress 10 20.5; move 12 22\nrelease 12 22\npause\nresume\nwait 0.016667\n");
+            "start\nwait 0.033333\npress 10 20.5; move 12 22\nrelease 12 22\n"
+            "wheel 0 -2; move 5 6; wheel 0 1; key tab; key enter\nkey back\npause\nresume\nwait 0.016667\n");
   EXPECT_EQ(text.find("player"), std::string::npos);
 }
 

@@ -58,7 +58,12 @@ TEST_F(Sim, ScriptErrorsNameTheirLineAndStopTheRun) {
       {"load 3\nuntil win 1e9\n", ":2: bad time \"1e9\""},
       // 1e39 is a double but no float
       {"prefs set Speed float 1e39\n", ":1: bad number \"1e39\""},
-      {"press 1 2; wait 1\n", ":1: only press, move and release share a line, not \"wait\""},
+      {"press 1 2; wait 1\n", ":1: only press, move, release, wheel and key share a line, not \"wait\""},
+      {"key escape\n", ":1: key: unknown key \"escape\" (back, tab, backtab, enter, up, down, pageup or pagedown)"},
+      {"key\n", ":1: \"key\" takes 1 argument(s)"},
+      {"press 1 2; key back up\n", ":1: \"key\" takes 1 argument(s)"},
+      {"wheel 1\n", ":1: \"wheel\" takes 2 argument(s)"},
+      {"wheel 0 inf\n", ":1: bad number \"inf\""},
       {"press 1 2;; release 1 2\n", ":1: an empty command between \";\""},
       {"press 1 2;\n", ":1: an empty command after \";\""},
       {"press 1 x; release 1 2\n", ":1: bad number \"x\""},
@@ -101,6 +106,53 @@ TEST_F(Sim, PointerCallsOnOneLineShareAFrameAndSeedIsTheSeedOption) {
 
   const std::string play = "start\nload 2\nwait 0.3\ndrag 1 4\nwait 2\n";
   EXPECT_EQ(Sim_("seed 9\n" + play).out, Sim_(play, "--seed 9").out);
+}
+
+TEST_F(Sim, KeysAndTheWheelActAsInTheWindow) {
+  // The wheel over the level list scrolls it, alone or with other input in its frame; the page
+  // key scrolls it without the pointer; back leaves it, and back on the main menu ends the run.
+  SimRun r = Sim_("prefs set FirstOpenKey int 0\nstart\nwait 1\ntap LevelButton\nwait 1\nmove 540 960\n"
+                  "wheel 0 -4\nwait 1\nkey pagedown; move 541 960\nwait 1\nkey back\nwait 1\nkey back\nload 2\n",
+                  "", "", true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lists = TraceLines(r.out, {R"("kind":"list")"});
+  ASSERT_GE(lists.size(), 3u) << r.out;
+  EXPECT_NE(lists.front().find(R"("first":0)"), std::string::npos);
+  const long opened = FrameOf(r.out, {R"("name":"ListLevel","action":"open")"});
+  const long wheeled = FrameOf(r.out, {R"("kind":"list","first":1)"});
+  EXPECT_GT(wheeled, opened);
+  const long paged = FrameOf(r.out, {R"("kind":"list","first":3)"});
+  EXPECT_GT(paged, wheeled) << r.out;
+  EXPECT_NE(r.out.find(R"("name":"ListLevel","action":"close")"), std::string::npos);
+  EXPECT_EQ(r.out.find(R"("kind":"level","action":"load","id":2)"), std::string::npos) << "the run went on after quitting";
+  // Tab chooses a button and enter clicks it: on the main menu the topmost one is the settings
+  // button, which folds its group out with its sound.
+  const std::string menu = "prefs set FirstOpenKey int 0\nstart\nwait 1\n";
+  SimRun settings = Sim_(menu + "key tab; key enter\nwait 1\n", "", "", true);
+  ASSERT_EQ(settings.status, 0) << settings.err;
+  EXPECT_NE(settings.out.find(R"("kind":"sound","clip":"closeSetting")"), std::string::npos) << settings.out;
+  SimRun idle = Sim_(menu + "key enter\nwait 1\n", "", "", true);  // nothing chosen yet
+  EXPECT_EQ(idle.out.find(R"("kind":"sound","clip":"closeSetting")"), std::string::npos) << idle.out;
+}
+
+TEST_F(Sim, AScreenOfAnotherShapeShowsTheGameLetterboxed) {
+  // 400 x 1090 is taller than 9 : 21: the game's screen is 400 x 933 between bars, buttons are
+  // tapped at their places in it, and a shot is the whole 400 x 1090 with the bars.
+  fs::path file = dir_ / "script.txt";
+  std::ofstream(file) << "prefs set FirstOpenKey int 0\nscreen 400 1090\nstart\nwait 1\ntap LevelButton\nwait 1\n"
+                         "shot tall.png\n";
+  SimRun r = Run("cd " + dir_.string() + " && " + TICKLE_BINARY_DIR + "/app/tickle sim script.txt --trace - 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(R"("name":"ListLevel","action":"open")"), std::string::npos) << r.out;
+  std::ifstream png(dir_ / "tall.png", std::ios::binary);
+  std::string header(24, '\0');
+  png.read(header.data(), 24);
+  auto word = [&](int at) {
+    return uint32_t(uint8_t(header[at])) << 24 | uint32_t(uint8_t(header[at + 1])) << 16 |
+           uint32_t(uint8_t(header[at + 2])) << 8 | uint8_t(header[at + 3]);
+  };
+  EXPECT_EQ(word(16), 400u);  // the PNG header's width and height
+  EXPECT_EQ(word(20), 1090u);
 }
 
 TEST_F(Sim, AShotDrawsTheCurrentFrameIntoAPicture) {

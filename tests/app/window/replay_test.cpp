@@ -17,88 +17,41 @@
 #include "app/window_app.h"
 #include "engine/view/screen.h"
 #include "tests/app/shell_run.h"
+#include "tests/app/window/dummy_video.h"
+#include "tests/app/window/replay_support.h"
 
 namespace tickle {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The records that tell what the game did: log lines differ between the window (renderer, sound
-// device) and a headless run, and the preferences a replay sets before its start are its own.
-std::vector<std::string> GameRecords(const fs::path& trace) {
-  std::vector<std::string> records;
-  std::ifstream in(trace);
-  bool started = false;
-  for (std::string line; std::getline(in, line);) {
-    started = started || line.find(R"("kind":"screen")") != std::string::npos;
-    if (started && line.find(R"("kind":"log")") == std::string::npos) records.push_back(line);
-  }
-  return records;
-}
-
-std::string Text(const fs::path& file) {
-  std::stringstream s;
-  s << std::ifstream(file).rdbuf();
-  return s.str();
-}
-
 class Replay : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* before = std::getenv("SDL_VIDEODRIVER");
-    savedDriver_ = before ? std::optional<std::string>(before) : std::nullopt;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    dir_ = MakeTemporaryDir("tickle-replay-test");
-  }
-  void TearDown() override {
-    if (savedDriver_)
-      setenv("SDL_VIDEODRIVER", savedDriver_->c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { dir_ = MakeTemporaryDir("tickle-replay-test"); }
+  void TearDown() override { fs::remove_all(dir_); }
 
-  // Pushes a left-button mouse event at engine screen pixel `p` (y up) in window points (y down).
+  // Pushes a left-button mouse event at engine screen pixel `p` (y up) of a window that is not
+  // letterboxed.
   static void Push(Uint32 type, Vector2 p) {
-    SDL_Event e{};
-    e.type = type;
-    const int x = int(p.x), y = Screen::height() - 1 - int(p.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    }
-    SDL_PushEvent(&e);
+    DummyVideo::PushMouse(type, {float(int(p.x)), float(Screen::height() - 1 - int(p.y))});
   }
 
-  std::optional<std::string> savedDriver_;
+  DummyVideo video_;
   fs::path dir_;
 };
 
 TEST_F(Replay, ARecordedWindowSessionReplaysToTheSameTrace) {
   const fs::path replay = dir_ / "replay.txt", windowTrace = dir_ / "window.jsonl";
+  AppOptions o;
+  o.assets = fs::path(TICKLE_SOURCE_DIR) / "assets";
+  o.dataDir = dir_ / "data";
+  o.seed = 7;
   {
-    AppOptions o;
-    o.assets = fs::path(TICKLE_SOURCE_DIR) / "assets";
-    o.dataDir = dir_ / "data";
-    o.headless = false;
-    o.replayClock = true;
-    o.seed = 7;
-    ReplayRecorder recorder;
-    std::string error;
-    ASSERT_TRUE(recorder.Open(replay, error)) << error;
-    AppContext app(o);
-    ASSERT_TRUE(app.ok());
-    std::FILE* out = std::fopen(windowTrace.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    TraceWriter trace(out, app.world());
     // The first launch opens level 1: its top right cell goes onto the bottom left one, with a
-    // press and a move in one frame, then a press and a release in one frame on the empty sky.
+    // press and a move in one frame, then a press and a release in one frame on the empty sky;
+    // then the keys and the wheel.
     Vector2 from, to;
-    WindowOptions w;
-    w.recorder = &recorder;
-    w.beforeEvents = [&](int64_t frame) {
+    RecordWindowSession(o, replay, windowTrace, [&](int64_t frame) {
       if (frame == 60) {
         const Cell* a = BoardCell(1);
         const Cell* b = BoardCell(2);
@@ -114,20 +67,30 @@ TEST_F(Replay, ARecordedWindowSessionReplaysToTheSameTrace) {
       } else if (frame == 300) {
         Push(SDL_MOUSEBUTTONDOWN, {20, float(Screen::height() - 20)});
         Push(SDL_MOUSEBUTTONUP, {20, float(Screen::height() - 20)});
-      } else if (frame == 480) {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+      } else if (frame == 480 || frame == 481 || frame == 600) {
+        // Once the level is won: a button of the popup chosen and clicked, then back.
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = frame == 480 ? SDLK_TAB : frame == 481 ? SDLK_RETURN : SDLK_ESCAPE;
+        SDL_PushEvent(&key);
+      } else if (frame == 700 || frame == 701) {
+        // The wheel over the middle of the screen, two notches towards the user in one frame.
+        Push(SDL_MOUSEMOTION, {float(Screen::width() / 2), float(Screen::height() / 2)});
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = -1;
+        SDL_PushEvent(&wheel);
+        SDL_PushEvent(&wheel);
+      } else if (frame == 800) {
+        DummyVideo::PushQuit();
       }
-    };
-    EXPECT_EQ(RunWindow(app, w), 0);
-    EXPECT_EQ(trace.Finish(), 0);
-    std::fclose(out);
+    });
   }
+  if (HasFatalFailure()) return;
 
   const std::string script = Text(replay);
   for (const char* line : {"\nseed 7\n", "\nscreen 540 960\n", "\nstart\n", "\nwait 1.000000\n", "; move ",
-                           "\nrelease "})
+                           "\nrelease ", "\nkey tab\nkey enter\n", "\nkey back\n", "; wheel 0 -2\n"})
     EXPECT_NE(script.find(line), std::string::npos) << line << " missing from:\n" << script;
   EXPECT_EQ(script.find(dir_.string()), std::string::npos) << "the replay names a path:\n" << script;
 
@@ -140,6 +103,9 @@ TEST_F(Replay, ARecordedWindowSessionReplaysToTheSameTrace) {
   EXPECT_EQ(played, replayed);
   const std::string all = Text(replayTrace);
   EXPECT_NE(all.find(R"("kind":"outcome","result":"win","id":1)"), std::string::npos) << all;
+  // The popup's first button (Next) chosen and clicked, back to the level list, the wheel in it.
+  EXPECT_NE(all.find(R"("kind":"level","action":"load","id":2)"), std::string::npos) << all;
+  EXPECT_NE(all.find(R"("kind":"list","first":1)"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,22 +21,28 @@ struct Answer {
   std::string body;
   std::string contentType = "application/json";
   std::map<std::string, std::string> headers;
+  int delayMs = 0;  // the server thinks this long before it answers
 };
 
 class LocalServer {
  public:
   LocalServer() {
     server_.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      ++hits_;
-      auto it = answers_.find(req.path);
-      if (it == answers_.end()) {
-        res.status = 404;
-        return;
+      Answer answer;
+      {
+        std::lock_guard lock(mutex_);
+        ++hits_;
+        auto it = answers_.find(req.path);
+        if (it == answers_.end()) {
+          res.status = 404;
+          return;
+        }
+        answer = it->second;
       }
-      res.status = it->second.status;
-      for (auto& [k, v] : it->second.headers) res.set_header(k, v);
-      res.set_content(it->second.body, it->second.contentType);
+      if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
+      res.status = answer.status;
+      for (auto& [k, v] : answer.headers) res.set_header(k, v);
+      res.set_content(answer.body, answer.contentType);
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });  // the bound socket queues early callers
