@@ -52,18 +52,23 @@ bool SdkClock::AllIdleLocked() const {
                       [this](const SdkWorker* w) { return !w->stopping_ && (w->running_ || DueLocked(*w)); });
 }
 
+void SdkClock::WakeLocked() {
+  for (SdkWorker* w : workers_)
+    if (w->stopping_ || CanRunLocked(*w)) w->wake_.notify_one();
+}
+
 void SdkClock::Advance(double gameSeconds) {
   std::unique_lock lock(mutex_);
   now_ = std::max(now_, gameSeconds);
   if (!lockstep_) {
-    work_.notify_all();
+    WakeLocked();
     return;
   }
   // Nothing running and nothing due: no worker has anything to do, so none is woken (waking them
   // all every frame only to find them idle cost more than the rest of a level's frame).
   if (AllIdleLocked()) return;
   advancing_ = true;
-  work_.notify_all();
+  WakeLocked();
   idle_.wait(lock, [this] { return AllIdleLocked(); });
   advancing_ = false;
 }
@@ -80,13 +85,14 @@ SdkWorker::~SdkWorker() {
   Stop();
   std::lock_guard lock(clock_.mutex_);
   std::erase(clock_.workers_, this);
+  clock_.WakeLocked();
 }
 
 void SdkWorker::Post(double delaySeconds, std::function<void()> job) {
   std::lock_guard lock(clock_.mutex_);
   if (stopping_) return;
   jobs_.push(Job{clock_.now_ + std::max(0.0, delaySeconds), clock_.nextSeq_++, std::move(job)});
-  clock_.work_.notify_all();
+  clock_.WakeLocked();
 }
 
 size_t SdkWorker::Stop() {
@@ -96,7 +102,7 @@ size_t SdkWorker::Stop() {
     if (stopping_ && !thread_.joinable()) return 0;
     stopping_ = true;
     dropped = jobs_.size();
-    clock_.work_.notify_all();
+    clock_.WakeLocked();  // this worker, and one whose job came after a job of this one
     clock_.idle_.notify_all();
   }
   if (thread_.joinable() && !OnThread()) thread_.join();
@@ -108,7 +114,7 @@ size_t SdkWorker::Stop() {
 void SdkWorker::Loop() {
   std::unique_lock lock(clock_.mutex_);
   for (;;) {
-    clock_.work_.wait(lock, [this] { return stopping_ || clock_.CanRunLocked(*this); });
+    wake_.wait(lock, [this] { return stopping_ || clock_.CanRunLocked(*this); });
     if (stopping_) return;
     Job job = jobs_.top();
     jobs_.pop();
@@ -121,7 +127,7 @@ void SdkWorker::Loop() {
     running_ = false;
     --clock_.running_;
     clock_.idle_.notify_all();
-    clock_.work_.notify_all();  // in lockstep the next job may be another worker's
+    clock_.WakeLocked();  // in lockstep the next job may be another worker's
   }
 }
 

@@ -47,9 +47,11 @@ class SdkClock {
   bool DueLocked(const SdkWorker& w) const;
   bool CanRunLocked(const SdkWorker& w) const;
   bool AllIdleLocked() const;
+  // Wakes the workers that may run a job now (or are stopping), and only those: in lockstep at
+  // most one, so a job posted or due wakes one thread, not every SDK's.
+  void WakeLocked();
 
   mutable std::mutex mutex_;
-  std::condition_variable work_;  // workers wait here for due jobs
   std::condition_variable idle_;  // Advance waits here in lockstep
   std::vector<SdkWorker*> workers_;
   double now_ = 0;
@@ -93,6 +95,7 @@ class SdkWorker {
   std::priority_queue<Job, std::vector<Job>, std::greater<Job>> jobs_;  // guarded by clock_.mutex_
   bool running_ = false;
   bool stopping_ = false;
+  std::condition_variable wake_;  // this worker waits here for a job it may run
   std::thread thread_;
 };
 

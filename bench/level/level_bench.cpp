@@ -11,7 +11,6 @@
 #include "bench/level/replica.h"
 #include "bench/common/game_bench.h"
 #include "engine/core/log.h"
-#include "engine/io/preferences.h"
 #include "engine/io/resources.h"
 #include "game/core/game_controller.h"
 #include "game/level/level.h"
@@ -20,15 +19,12 @@
 namespace tickle {
 namespace {
 
-struct Game {
-  Game() : app(ShippedGameOptions()) {
-    Preferences::Main().SetInt("FirstOpenKey", 0);
-    app.Start();
-    app.world().Frame();
+// A later launch gone from the menu to the play screen, no level loaded yet.
+struct Game : LaterLaunch {
+  Game() {
     UIController::instance->HideMainMenu();
     UIController::instance->gamePlay->OnOpen();
   }
-  AppContext app;
 };
 
 // A level played from its start for up to kRunFrames frames (10 s; less when it is decided),

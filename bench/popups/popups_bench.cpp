@@ -8,11 +8,9 @@
 #include "app/app_context.h"
 #include "bench/common/game_bench.h"
 #include "engine/core/log.h"
-#include "engine/io/preferences.h"
 #include "engine/core/world.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
-#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "game/core/game_controller.h"
 #include "game/ui/ui_controller.h"
@@ -20,21 +18,14 @@
 namespace tickle {
 namespace {
 
-// A later launch playing level 2, headless (fixed clock).
-struct Game {
-  Game() : app(ShippedGameOptions()) {
-    Screen::SetResolution(1080, 1920);
-    Preferences::Main().SetInt("FirstOpenKey", 0);
-    Preferences::Main().SetInt("LastLevelKey", 2);
-    Preferences::Main().SetInt("CurrentLevelKey", 2);
-    app.Start();
-    app.world().Frame();
+// A later launch playing level 2, the furthest level reached.
+struct Game : LaterLaunch {
+  Game() : LaterLaunch({{"LastLevelKey", 2}, {"CurrentLevelKey", 2}}) {
     UIController::instance->HideMainMenu();
     GameController::instance->LoadLevel(2);
     UIController::instance->gamePlay->OnOpen();
-    app.world().Frame();
+    world().Frame();
   }
-  AppContext app;
 };
 
 template <class Popup>

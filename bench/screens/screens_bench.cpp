@@ -9,9 +9,7 @@
 #include "app/app_context.h"
 #include "bench/common/game_bench.h"
 #include "engine/core/log.h"
-#include "engine/io/preferences.h"
 #include "engine/render/render_system.h"
-#include "engine/view/screen.h"
 #include "engine/render/sdl_render_backend.h"
 #include "engine/ui/recycling_scroller.h"
 #include "game/ui/list_level.h"
@@ -22,17 +20,10 @@
 namespace tickle {
 namespace {
 
-// A second launch of the game on the main menu, headless (fixed clock).
-struct Game {
-  Game() : app(ShippedGameOptions()) {
-    Screen::SetResolution(1080, 1920);
-    Preferences::Main().SetInt("FirstOpenKey", 0);
-    Preferences::Main().SetInt("LastLevelKey", 22);
-    app.Start();
-    app.world().Frame();
-  }
+// A later launch on the main menu, the furthest level reached 22.
+struct Game : LaterLaunch {
+  Game() : LaterLaunch({{"LastLevelKey", 22}}) {}
   ListLevel& list() { return *UIController::instance->listLevel; }
-  AppContext app;
 };
 
 void BM_ListOpen(benchmark::State& state) {

@@ -214,11 +214,12 @@ void World::DestroyTree(GameObject* root) {
       stack.pop_back();
     }
   }
+  std::vector<Ref<Component>> comps;  // one object's at a time, the buffer kept for the next
   auto eachComponent = [&](auto&& fn) {
     for (auto& ref : order) {
       GameObject* g = ref.get();
       if (!g) continue;
-      std::vector<Ref<Component>> comps;
+      comps.clear();
       for (auto& c : g->components_) comps.emplace_back(c.get());
       for (auto& cr : comps)
         if (Component* c = cr.get()) fn(c);

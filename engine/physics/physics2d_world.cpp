@@ -231,9 +231,15 @@ void Physics2DWorld::RefreshBody(Rigidbody2D* rb) {
 }
 
 void Physics2DWorld::ResolveAttachment(Collider2DProxy* cp) {
+  // The nearest object up the chain that holds a simulated body; only objects that hold one
+  // of ours are asked for their Rigidbody2D (a type test per component all the way up is dear).
   Rigidbody2D* rb = nullptr;
-  for (GameObject* g = cp->col->gameObject(); g && !rb; g = g->parent())
+  for (GameObject* g = cp->col->gameObject(); g && !rb; g = g->parent()) {
+    const bool holdsBody = std::any_of(bodies_.begin(), bodies_.end(),
+                                       [g](const auto& b) { return b->rb->gameObject() == g; });
+    if (!holdsBody) continue;
     if (Rigidbody2D* r = g->GetComponent<Rigidbody2D>(); r && r->proxy_) rb = r;
+  }
   Body2DProxy* bp = rb ? rb->proxy_ : nullptr;
   cp->chainHash = ChainHash(cp->transform);
   if (bp == cp->body) return;

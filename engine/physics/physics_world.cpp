@@ -213,9 +213,15 @@ void PhysicsWorld::RefreshBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::ResolveAttachment(ColliderProxy* cp) {
+  // The nearest object up the chain that holds a simulated body; only objects that hold one
+  // of ours are asked for their Rigidbody (a type test per component all the way up is dear).
   Rigidbody* rb = nullptr;
-  for (GameObject* g = cp->col->gameObject(); g && !rb; g = g->parent())
+  for (GameObject* g = cp->col->gameObject(); g && !rb; g = g->parent()) {
+    const bool holdsBody = std::any_of(bodies_.begin(), bodies_.end(),
+                                       [g](const auto& b) { return b->rb->gameObject() == g; });
+    if (!holdsBody) continue;
     if (Rigidbody* r = g->GetComponent<Rigidbody>(); r && r->proxy_) rb = r;
+  }
   BodyProxy* bp = rb ? rb->proxy_ : nullptr;
   cp->chainHash = ChainHash(cp->col->transform());
   if (bp == cp->body) return;

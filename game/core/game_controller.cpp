@@ -126,7 +126,7 @@ void GameController::LoadLevel(int id) {
   currentLevelID = id;
   loadedLevelId_ = id;
   Trace::Emit("level", {{"action", "load"}, {"id", id}});
-  if (TutorialPopup* tutorial = TutorialPopup::instance) tutorial->OnLevelLoaded(*level);
+  if (TutorialPopup* tutorial = TutorialPopup::instance) tutorial->OnLevelLoaded(*level, levelTemplate_);
 
   if (ui) {
     if (id == 1 || id == 2) {

@@ -1,5 +1,7 @@
 #include "game/ui/tutorial_popup.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "engine/core/game_object.h"
@@ -43,29 +45,29 @@ const std::vector<TutorialPopup::Mechanic>& TutorialPopup::Mechanics() {
 }
 
 namespace {
-bool HasTroll(const GameObject& go) {
-  if (go.name().rfind("Troll", 0) == 0) return true;
-  for (const auto& child : go.children())
-    if (HasTroll(*child)) return true;
-  return false;
+// Each flag is one mechanic of Mechanics(), set once the walk meets it: a locked cell, an object
+// named for a troll, a balloon, a lion, a gadget.
+using Found = std::array<bool, 5>;
+
+void Scan(const GameObject& go, Found& found) {
+  if (go.name().rfind("Troll", 0) == 0) found[1] = true;
+  for (Component* c : go.GetComponents<Component>()) {
+    if (auto* cell = dynamic_cast<Cell*>(c); cell && cell->isLock) found[0] = true;
+    if (dynamic_cast<Balloon*>(c)) found[2] = true;
+    if (dynamic_cast<TrapLion*>(c)) found[3] = true;
+    if (dynamic_cast<Lever*>(c) || dynamic_cast<GasEngine*>(c) || dynamic_cast<TrapSwitch*>(c) ||
+        dynamic_cast<PendulumTrap*>(c))
+      found[4] = true;
+  }
+  for (const auto& child : go.children()) Scan(*child, found);
 }
 }  // namespace
 
 std::vector<const TutorialPopup::Mechanic*> TutorialPopup::MechanicsIn(const Level& level) {
-  const GameObject& root = *level.gameObject();
-  bool lock = false;
-  for (Cell* cell : root.GetComponentsInChildren<Cell>(true)) lock = lock || cell->isLock;
-  const bool found[] = {
-      lock,
-      HasTroll(root),
-      !root.GetComponentsInChildren<Balloon>(true).empty(),
-      !root.GetComponentsInChildren<TrapLion>(true).empty(),
-      !root.GetComponentsInChildren<Lever>(true).empty() || !root.GetComponentsInChildren<GasEngine>(true).empty() ||
-          !root.GetComponentsInChildren<TrapSwitch>(true).empty() ||
-          !root.GetComponentsInChildren<PendulumTrap>(true).empty(),
-  };
+  Found found{};
+  Scan(*level.gameObject(), found);
   std::vector<const Mechanic*> out;
-  for (size_t i = 0; i < Mechanics().size(); ++i)
+  for (size_t i = 0; i < std::min(found.size(), Mechanics().size()); ++i)
     if (found[i]) out.push_back(&Mechanics()[i]);
   return out;
 }
@@ -79,10 +81,16 @@ void TutorialPopup::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void TutorialPopup::OnLevelLoaded(const Level& level) {
+void TutorialPopup::OnLevelLoaded(const Level& level, const std::shared_ptr<const Template>& from) {
   OnClose();  // a card of the level before goes with it
   pendingFor_ = const_cast<Level*>(&level);
-  for (const Mechanic* m : MechanicsIn(level))
+  // Every instance of one template brings the same mechanics: a replay looks nothing up. (The
+  // weak reference never takes a new template at a dropped one's address for it.)
+  if (!from || mechanicsOf_.lock() != from) {
+    mechanics_ = MechanicsIn(level);
+    mechanicsOf_ = from;
+  }
+  for (const Mechanic* m : mechanics_)
     if (Preferences::Main().GetInt(m->key, 0) != 1) pending_.push_back(m);
 }
 

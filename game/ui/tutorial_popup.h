@@ -5,6 +5,7 @@
 // shown) keeps it from ever showing twice.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CanvasGroup;
 class GameObject;
 class Image;
 class Level;
+class Template;
 class Text;
 
 class TutorialPopup : public Component {
@@ -31,7 +33,7 @@ class TutorialPopup : public Component {
     const char* text;
   };
   static const std::vector<Mechanic>& Mechanics();
-  /// The keys of the mechanics `level` brings, in the order of Mechanics().
+  /// The mechanics `level` brings, in the order of Mechanics() (one walk over its objects).
   static std::vector<const Mechanic*> MechanicsIn(const Level& level);
 
   Ref<CanvasGroup> container;
@@ -47,8 +49,10 @@ class TutorialPopup : public Component {
   /// level is decided or no longer playing.
   void Update() override;
 
-  /// Notes the mechanics of a freshly loaded level that were never explained.
-  void OnLevelLoaded(const Level& level);
+  /// Notes the mechanics of a freshly loaded level that were never explained. `from` is the
+  /// template the level was built from: its instances all bring the same mechanics, so a replay
+  /// reuses what the first load found (null: the level is looked through each time).
+  void OnLevelLoaded(const Level& level, const std::shared_ptr<const Template>& from);
   /// Does nothing: the popup opens by itself for a new mechanic.
   void OnOpen() {}
   /// The next pending mechanic, or closes.
@@ -59,6 +63,8 @@ class TutorialPopup : public Component {
   void Show(const Mechanic& m);
   std::vector<const Mechanic*> pending_;
   Ref<Level> pendingFor_;
+  std::weak_ptr<const Template> mechanicsOf_;  // the template mechanics_ were found in
+  std::vector<const Mechanic*> mechanics_;
 };
 
 }  // namespace tickle

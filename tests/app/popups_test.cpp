@@ -261,8 +261,11 @@ TEST_F(Popups, ATutorialCardExplainsEachNewMechanicOnce) {
   const long closed = FrameOf(lost.out, {R"("name":"TutorialPopup","action":"close")"});
   EXPECT_GT(closed, FrameOf(lost.out, {R"("name":"TutorialPopup","action":"open")"})) << lost.out;
   EXPECT_LE(closed, FrameOf(lost.out, {kLoseOpen}));
-  // Levels without such a mechanic show none.
-  EXPECT_FALSE(Has(Run_(PlayFromMenu(4, 4) + "wait 1\n").out, "TutorialPopup"));
+  // Levels without such a mechanic show none, and the next level then shows its own.
+  SimRun next = Run_(PlayFromMenu(4, 5) + "wait 1\n" + kWin + "tap NextButton\nwait 1.5\n");
+  EXPECT_EQ(Count(next.out, R"("name":"TutorialPopup","action":"open")"), 1u) << next.out;
+  EXPECT_GT(FrameOf(next.out, {R"("name":"TutorialPopup","action":"open")"}),
+            FrameOf(next.out, {R"("kind":"level","action":"load","id":5)"})) << next.out;
 }
 
 }  // namespace
