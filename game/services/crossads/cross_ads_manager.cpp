@@ -143,7 +143,7 @@ void CrossAdsManager::Update() {
         sound->MixVideoSound(*source);
       else
         source->mute = true;
-      if (player->isPlaying() && source->mute != tracedMute_) {
+      if (revealed_ && source->mute != tracedMute_) {
         tracedMute_ = source->mute;
         TraceCrossAds("sound", {{"muted", tracedMute_}});
       }
@@ -274,6 +274,7 @@ void CrossAdsManager::ShowCrossAds(RectTransform* containter, float delay) {
   CrossAdsPrefab* prefab = crossAdsPrefab.get();
   GameObject* frame = viewFrame.get();
   if (!prefab || !frame || !containter) return;
+  revealed_ = false;
   Ref<CrossAdsManager> self(this);
   prefab->OnClickCross = [self] {
     if (CrossAdsManager* m = self.get()) m->LoadLinkGame();
@@ -328,6 +329,7 @@ void CrossAdsManager::Reveal() {
   if (Text* label = textGameName.get()) label->SetText(input ? input->gameName : std::string());
   AudioSource* source = player ? player->audioSource.get() : nullptr;
   tracedMute_ = !source || source->mute;
+  revealed_ = shown;
   TraceCrossAds("reveal", {{"id", input ? std::to_string(input->id) : std::string()}, {"shown", shown}, {"muted", tracedMute_}});
 }
 
@@ -335,6 +337,7 @@ void CrossAdsManager::HideCrossAds() {
   CrossAdsPrefab* prefab = crossAdsPrefab.get();
   if (!prefab) return;
   bool wasShown = prefab->gameObject()->activeSelf();
+  revealed_ = false;
   prefab->gameObject()->SetActive(false);
   if (GameObject* frame = viewFrame.get()) frame->SetActive(false);
   if (GameObject* content = objCrossAds.get()) content->SetActive(false);

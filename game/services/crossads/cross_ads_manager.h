@@ -93,6 +93,7 @@ class CrossAdsManager : public SingletonServices<CrossAdsManager> {
   int running_ = 0;
   int waiting_ = 0;
   bool tracedMute_ = true;  // the soundtrack's mute as the trace last said it
+  bool revealed_ = false;   // a video popped in and shows, until the next show or hide
 };
 
 }  // namespace tickle
