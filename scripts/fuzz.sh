@@ -19,7 +19,8 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$dir" -j "$jobs" --target fuzz_targets
 
-# Seeds: the shipped files each target reads, plus fuzz/seeds/<kind>/.
+# Seeds: the shipped files each target reads, plus fuzz/seeds/<kind>/ and the reproducers kept in
+# fuzz/found/<target>/.
 seed() {
   local target=$1
   shift
@@ -36,6 +37,8 @@ seed template_fuzz assets/Levels assets/Prefabs assets/Scenes
 seed clip_fuzz assets/Animations tests/engine/anim/fixtures
 seed scenario_fuzz fuzz/seeds/scenario
 seed prefs_fuzz fuzz/seeds/prefs
+seed video_fuzz assets/CrossAds/Videos tests/engine/platform/fixtures/no_sound.mp4 \
+  tests/engine/platform/fixtures/garbled_sound.mp4 tests/engine/platform/fixtures/pcm_sound.mov fuzz/found/video_fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -46,7 +49,10 @@ status=0
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t" "$dir/crashes/$t"
   echo "-- $t: ${seconds} s"
-  if ! "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=32768 \
+  # Whole promo videos are seeds of the video target; the other inputs are small.
+  max_len=32768
+  [ "$t" = video_fuzz ] && max_len=131072
+  if ! "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$dir/crashes/$t/" "$dir/corpus/$t" \
       >"$dir/$t.log" 2>&1; then
     echo "$t FAILED; its input is in $dir/crashes/$t/, the log in $dir/$t.log"

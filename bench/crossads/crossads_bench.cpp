@@ -1,14 +1,19 @@
 // The cross-promotion's costs: decoding one 360 x 640 frame of a promo clip (the player's worker;
 // target at most 2 ms), handing a frame to the view's texture and uploading and drawing it on the
-// software renderer (the main thread's part; target at most 0.3 ms), and one frame of the main
-// menu at 1080 x 1920 in software with the panel playing (target at most 8 ms).
+// software renderer (the main thread's part; target at most 0.3 ms), decoding a clip's whole 3 s
+// soundtrack (the worker, once per show) and making it a clip (the main thread, once per show),
+// and one frame of the main menu at 1080 x 1920 in software with the panel playing (target at
+// most 8 ms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "app/app_context.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
+#include "engine/platform/soundtrack_decoder.h"
 #include "engine/platform/video_decoder.h"
 #include "engine/platform/video_player.h"
 #include "engine/render/render_system.h"
@@ -86,6 +91,35 @@ void BM_DrawVideoFrame360x640(benchmark::State& state) {
   target->EndFrame();
 }
 BENCHMARK(BM_DrawVideoFrame360x640)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeSoundtrack3s(benchmark::State& state) {
+  SoundtrackDecoder d;
+  Soundtrack pcm;
+  for (auto _ : state) {
+    if (d.Decode(kClip.string(), AudioBackend::kMixFrequency, AudioBackend::kMixChannels, pcm) !=
+        SoundtrackDecoder::Result::Decoded) {
+      state.SkipWithError(d.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(pcm.samples.data());
+  }
+}
+BENCHMARK(BM_DecodeSoundtrack3s)->Unit(benchmark::kMillisecond);
+
+void BM_SoundtrackToClip3s(benchmark::State& state) {
+  SoundtrackDecoder d;
+  Soundtrack pcm;
+  if (d.Decode(kClip.string(), AudioBackend::kMixFrequency, AudioBackend::kMixChannels, pcm) !=
+      SoundtrackDecoder::Result::Decoded) {
+    state.SkipWithError(d.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto clip = AudioClip::FromPcm("soundtrack", kClip.string(), pcm.frequency, pcm.channels, pcm.samples);
+    benchmark::DoNotOptimize(clip.get());
+  }
+}
+BENCHMARK(BM_SoundtrackToClip3s)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuFramePanelPlayingSoftware1080x1920(benchmark::State& state) {
   LogCapture quiet;

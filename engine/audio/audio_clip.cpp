@@ -128,6 +128,37 @@ std::shared_ptr<const AudioClip> AudioClip::FromBytes(std::string name, std::str
   return clip;
 }
 
+std::shared_ptr<const AudioClip> AudioClip::FromPcm(std::string name, std::string file, int frequency,
+                                                    int channels, const std::vector<int16_t>& samples) {
+  if (frequency < 1 || channels < 1 || channels > 8 || samples.empty() || samples.size() % size_t(channels) != 0)
+    return nullptr;
+  const uint64_t data = uint64_t(samples.size()) * 2;
+  if (data > 0xffffffffu - 36) return nullptr;
+  std::vector<uint8_t> b(44 + size_t(data));
+  auto put32 = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  auto put16 = [&b](size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+  };
+  std::memcpy(b.data(), "RIFF", 4);
+  put32(4, uint32_t(36 + data));
+  std::memcpy(b.data() + 8, "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // integer PCM
+  put16(22, uint16_t(channels));
+  put32(24, uint32_t(frequency));
+  put32(28, uint32_t(frequency) * uint32_t(channels) * 2);
+  put16(32, uint16_t(channels * 2));
+  put16(34, 16);
+  std::memcpy(b.data() + 36, "data", 4);
+  put32(40, uint32_t(data));
+  for (size_t i = 0; i < samples.size(); ++i) put16(44 + 2 * i, uint16_t(samples[i]));
+  std::string error;
+  return FromBytes(std::move(name), std::move(file), std::move(b), error);
+}
+
 std::shared_ptr<const AudioClip> AudioClip::Silent(std::string name, std::string file) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);

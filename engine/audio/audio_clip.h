@@ -37,6 +37,11 @@ class AudioClip {
   /// `error` ("not a WAV or Ogg Vorbis file", "truncated WAV header", ...).
   static std::shared_ptr<const AudioClip> FromBytes(std::string name, std::string file,
                                                     std::vector<uint8_t> bytes, std::string& error);
+  /// A clip of 16-bit PCM made at run time (`samples` interleaved, `channels` per frame), held
+  /// as a WAV file so that every backend plays it like a file's. Null when the format is not
+  /// one a WAV file can say (no channels, no rate) or there are no samples.
+  static std::shared_ptr<const AudioClip> FromPcm(std::string name, std::string file, int frequency,
+                                                  int channels, const std::vector<int16_t>& samples);
   /// A clip that plays nothing, for a file that is missing or does not decode.
   static std::shared_ptr<const AudioClip> Silent(std::string name, std::string file);
   /// The clip at resource path `path` ("Sounds/tapToCell"): loaded and cached through Resources;

@@ -9,6 +9,7 @@ TICKLE_COMPONENT(AudioSource) {
   r.Field("volume", &AudioSource::volume);
   r.Field("loop", &AudioSource::loop);
   r.Field("playOnAwake", &AudioSource::playOnAwake);
+  r.Field("mute", &AudioSource::mute);
 }
 
 }  // namespace tickle

@@ -1,7 +1,7 @@
 // AudioSource: a component that plays clips. `clip` is its own sound (Play / Stop / isPlaying,
 // looping when `loop`); PlayOneShot plays any clip over whatever is playing, each one-shot mixing
 // over the others with its own volume scale. `volume` (0..1) applies to all of them and may
-// change at any time, also while they play. Disabling or destroying the source stops it.
+// change at any time, also while they play, and so may `mute`. Disabling or destroying the source stops it.
 #pragma once
 
 #include <vector>
@@ -18,6 +18,8 @@ class AudioSource : public Component {
   float volume = 1.0f;
   bool loop = false;
   bool playOnAwake = false;
+  /// Silences every sound of the source while set; they keep their place in time.
+  bool mute = false;
 
   /// Plays `clip` from its beginning (restarting it if it plays).
   void Play();

@@ -24,6 +24,10 @@ bool AudioSystem::Live(const Voice& v) const {
   return v.active && (v.loop || world_.unscaledTime() < v.endsAt) && v.source.get() != nullptr;
 }
 
+float AudioSystem::VolumeOf(const AudioSource& source, float scale) {
+  return source.mute ? 0.0f : std::clamp(source.volume * scale, 0.0f, 1.0f);
+}
+
 void AudioSystem::Release(Voice& v, bool stopBackend) {
   if (stopBackend) backend_->Stop(int(&v - voices_.data()));
   v.active = false;
@@ -54,7 +58,7 @@ VoiceHandle AudioSystem::Start(AudioSource* source, const std::shared_ptr<const 
   slot->loop = loop;
   slot->active = true;
   slot->generation = nextGeneration_++;
-  slot->sentVolume = std::clamp(source->volume * scale, 0.0f, 1.0f);
+  slot->sentVolume = VolumeOf(*source, scale);
   backend_->Start(int(slot - voices_.data()), clip, slot->sentVolume, loop);
   return {uint32_t(slot - voices_.data()), slot->generation};
 }
@@ -68,6 +72,13 @@ void AudioSystem::Stop(VoiceHandle h) {
 void AudioSystem::StopAllOf(const AudioSource* source) {
   for (Voice& v : voices_)
     if (v.active && v.source.get() == source) Release(v, Live(v));
+}
+
+void AudioSystem::Unload(const std::shared_ptr<const AudioClip>& clip) {
+  if (!clip) return;
+  for (Voice& v : voices_)
+    if (v.active && v.clip == clip) Release(v, true);
+  backend_->Unload(clip);
 }
 
 bool AudioSystem::IsPlaying(VoiceHandle h) const {
@@ -95,7 +106,7 @@ void AudioSystem::Render() {
       Release(v, v.source.get() == nullptr);
       continue;
     }
-    const float volume = std::clamp(v.source->volume * v.scale, 0.0f, 1.0f);
+    const float volume = VolumeOf(*v.source, v.scale);
     if (volume != v.sentVolume) {
       v.sentVolume = volume;
       backend_->SetVolume(int(&v - voices_.data()), volume);

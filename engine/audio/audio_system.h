@@ -46,6 +46,9 @@ class AudioSystem final : public WorldSystem {
   /// their place on the game clock too).
   void SetPaused(bool paused) { backend_->SetPaused(paused); }
   void StopAllOf(const AudioSource* source);
+  /// Stops every voice that plays `clip` and lets the backend drop what it made of it: for a
+  /// clip made at run time that will not play again.
+  void Unload(const std::shared_ptr<const AudioClip>& clip);
   bool IsPlaying(VoiceHandle voice) const;
   bool AnyPlaying(const AudioSource* source) const;
   int PlayingCount() const;
@@ -65,6 +68,7 @@ class AudioSystem final : public WorldSystem {
     uint32_t generation = 0;
   };
   bool Live(const Voice& v) const;
+  static float VolumeOf(const AudioSource& source, float scale);
   void Release(Voice& v, bool stopBackend);
 
   World& world_;

@@ -37,7 +37,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open() {
     return nullptr;
   }
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (Mix_OpenAudio(kMixFrequency, AUDIO_S16SYS, kMixChannels, 1024) != 0) {
     Silent(Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -58,6 +58,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open() {
 
 SdlAudioBackend::~SdlAudioBackend() {
   Mix_SetPostMix(nullptr, nullptr);
+  Drain();  // the mixer no longer calls back: chunks still waiting to be freed go now
   Mix_HaltChannel(-1);
   for (auto& [key, d] : chunks_)
     if (d.chunk) Mix_FreeChunk(d.chunk);
@@ -83,6 +84,15 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const std::shared_ptr<const AudioClip>& cli
 
 void SdlAudioBackend::Prepare(const std::shared_ptr<const AudioClip>& clip) {
   if (clip) ChunkFor(clip);
+}
+
+void SdlAudioBackend::Unload(const std::shared_ptr<const AudioClip>& clip) {
+  auto it = clip ? chunks_.find(clip.get()) : chunks_.end();
+  if (it == chunks_.end()) return;
+  // The chunk is freed on the audio thread, after every command queued before: a start still
+  // in the ring never reaches a freed chunk.
+  if (Mix_Chunk* chunk = it->second.chunk) Push({Command::Free, 0, 0, 0, chunk});
+  chunks_.erase(it);
 }
 
 void SdlAudioBackend::Push(const Command& c) {
@@ -145,6 +155,9 @@ void SdlAudioBackend::Drain() {
         break;
       case Command::Resume:
         Mix_Resume(-1);
+        break;
+      case Command::Free:
+        Mix_FreeChunk(c.chunk);  // halts the channels that play it
         break;
     }
   }

@@ -36,6 +36,7 @@ class SdlAudioBackend final : public AudioBackend {
 
   /// Decodes `clip` now, so its first play does not.
   void Prepare(const std::shared_ptr<const AudioClip>& clip) override;
+  void Unload(const std::shared_ptr<const AudioClip>& clip) override;
   /// Device sample rate and the sample frames of one mixer callback.
   int frequency() const { return frequency_; }
   int bufferFrames() const { return bufferFrames_; }
@@ -46,7 +47,7 @@ class SdlAudioBackend final : public AudioBackend {
  private:
   SdlAudioBackend() = default;
   struct Command {
-    enum Kind : uint8_t { Play, Halt, Volume, Pause, Resume } kind = Play;
+    enum Kind : uint8_t { Play, Halt, Volume, Pause, Resume, Free } kind = Play;
     int8_t loops = 0;
     int16_t voice = 0;
     int volume = 0;  // 0..128

@@ -1,6 +1,8 @@
 // libavformat demuxes, libavcodec decodes and libswscale converts to RGBA at the target size.
 #include "engine/platform/video_decoder.h"
 
+#include "engine/platform/av_input.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,52 +12,16 @@ extern "C" {
 }
 
 #include <cstring>
-#include <mutex>
 
 namespace tickle {
 
 namespace {
 constexpr int kMaxSide = 4096;
-constexpr int kIoBuffer = 32 * 1024;
 constexpr size_t kScratchPadding = 256;
-
-std::string AvText(int code) {
-  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof buf);
-  return buf;
-}
-
-struct MemoryFile {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t pos = 0;
-};
-
-int ReadMemory(void* opaque, uint8_t* buf, int n) {
-  auto* m = static_cast<MemoryFile*>(opaque);
-  size_t left = m->size - m->pos;
-  if (left == 0) return AVERROR_EOF;
-  size_t k = std::min(left, size_t(n));
-  std::memcpy(buf, m->data + m->pos, k);
-  m->pos += k;
-  return int(k);
-}
-
-int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
-  auto* m = static_cast<MemoryFile*>(opaque);
-  if (whence == AVSEEK_SIZE) return int64_t(m->size);
-  int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR ? int64_t(m->pos) : (whence & ~AVSEEK_FORCE) == SEEK_END ? int64_t(m->size) : 0;
-  int64_t to = base + offset;
-  if (to < 0 || to > int64_t(m->size)) return -1;
-  m->pos = size_t(to);
-  return to;
-}
 }  // namespace
 
 struct VideoDecoder::State {
-  AVFormatContext* format = nullptr;
-  AVIOContext* io = nullptr;
-  MemoryFile memory;
+  AvInput input;  // declared first: closed after the decoder that reads it
   AVCodecContext* codec = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
@@ -71,44 +37,23 @@ struct VideoDecoder::State {
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
   }
 };
 
-VideoDecoder::VideoDecoder() {
-  // libav's own messages about damaged files would go straight to the terminal; the decoder
-  // reports what matters through error().
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-}
+VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() = default;
 
 void VideoDecoder::Close() { s_.reset(); }
 bool VideoDecoder::isOpen() const { return s_ != nullptr; }
 
 namespace {
-// Promo videos are MP4 files of the common video codecs. Downloaded files are hostile until
-// decoded, so only the MP4 demuxer and these decoders ever see their bytes: libav's other
-// decoders (images, exotic formats) are not exposed to them.
-constexpr const char* kFormatWhitelist = "mov";
+// Promo videos are MP4 files of the common video codecs: libav's other decoders (images,
+// exotic formats) never see a downloaded file's bytes.
 constexpr const char* kCodecWhitelist = "h264,hevc,mpeg4,vp8,vp9,av1";
 
 bool PlayableCodec(AVCodecID id) {
   return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_VP8 ||
          id == AV_CODEC_ID_VP9 || id == AV_CODEC_ID_AV1;
-}
-
-int OpenInput(AVFormatContext** format, const char* path) {
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
-  av_dict_set(&options, "codec_whitelist", kCodecWhitelist, 0);
-  int rc = avformat_open_input(format, path, nullptr, &options);
-  av_dict_free(&options);
-  return rc;
 }
 }  // namespace
 
@@ -116,7 +61,7 @@ bool VideoDecoder::Open(const std::string& path, int width, int height) {
   Close();
   error_.clear();
   s_ = std::make_unique<State>();
-  int rc = OpenInput(&s_->format, path.c_str());
+  int rc = s_->input.OpenFile(path, kCodecWhitelist);
   if (rc < 0) {
     error_ = "cannot open \"" + path + "\": " + AvText(rc);
     s_.reset();
@@ -129,18 +74,7 @@ bool VideoDecoder::OpenMemory(const uint8_t* data, size_t size, int width, int h
   Close();
   error_.clear();
   s_ = std::make_unique<State>();
-  s_->memory = {data, size, 0};
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-  s_->io = avio_alloc_context(buffer, kIoBuffer, 0, &s_->memory, ReadMemory, nullptr, SeekMemory);
-  s_->format = avformat_alloc_context();
-  if (!s_->io || !s_->format) {
-    if (!s_->io) av_free(buffer);
-    error_ = "out of memory";
-    s_.reset();
-    return false;
-  }
-  s_->format->pb = s_->io;
-  int rc = OpenInput(&s_->format, nullptr);
+  int rc = s_->input.OpenMemory(data, size, kCodecWhitelist);
   if (rc < 0) {
     error_ = "not a video: " + AvText(rc);
     s_.reset();
@@ -158,13 +92,13 @@ bool VideoDecoder::Finish(int width, int height) {
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return fail("bad frame size");
   s_->width = width;
   s_->height = height;
-  int rc = avformat_find_stream_info(s_->format, nullptr);
+  int rc = avformat_find_stream_info(s_->input.format, nullptr);
   if (rc < 0) return fail("no stream information: " + AvText(rc));
   const AVCodec* decoder = nullptr;
-  s_->stream = av_find_best_stream(s_->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  s_->stream = av_find_best_stream(s_->input.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (s_->stream < 0 || !decoder) return fail("no video stream that can be decoded");
   if (!PlayableCodec(decoder->id)) return fail(std::string("the video's codec ") + decoder->name + " is not one the game plays");
-  AVStream* st = s_->format->streams[s_->stream];
+  AVStream* st = s_->input.format->streams[s_->stream];
   if (st->codecpar->width < 1 || st->codecpar->height < 1 || st->codecpar->width > kMaxSide ||
       st->codecpar->height > kMaxSide)
     return fail("the video's size " + std::to_string(st->codecpar->width) + " x " +
@@ -191,7 +125,7 @@ int VideoDecoder::sourceHeight() const { return s_ ? s_->codec->height : 0; }
 
 double VideoDecoder::frameRate() const {
   if (!s_) return 25;
-  AVRational r = s_->format->streams[s_->stream]->avg_frame_rate;
+  AVRational r = s_->input.format->streams[s_->stream]->avg_frame_rate;
   double fps = r.den > 0 ? av_q2d(r) : 0;
   return fps > 0 && fps <= 240 ? fps : 25;
 }
@@ -210,7 +144,7 @@ bool VideoDecoder::Next(std::vector<uint8_t>& rgba, double& seconds) {
     if (s.draining) return false;
     // Feed the decoder the next packet of our stream.
     for (;;) {
-      rc = av_read_frame(s.format, s.packet);
+      rc = av_read_frame(s.input.format, s.packet);
       if (rc < 0) {
         s.draining = true;
         avcodec_send_packet(s.codec, nullptr);
@@ -254,7 +188,7 @@ bool VideoDecoder::Next(std::vector<uint8_t>& rgba, double& seconds) {
   sws_scale(s.sws, f->data, f->linesize, 0, f->height, dst, stride);
   rgba.resize(bytes);
   std::memcpy(rgba.data(), s.scratch.data(), bytes);
-  AVStream* st = s.format->streams[s.stream];
+  AVStream* st = s.input.format->streams[s.stream];
   int64_t pts = f->best_effort_timestamp;
   int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
   seconds = pts == AV_NOPTS_VALUE ? 0 : double(pts - start) * av_q2d(st->time_base);
@@ -264,9 +198,9 @@ bool VideoDecoder::Next(std::vector<uint8_t>& rgba, double& seconds) {
 
 bool VideoDecoder::Rewind() {
   if (!s_) return false;
-  int rc = av_seek_frame(s_->format, s_->stream, s_->format->streams[s_->stream]->start_time == AV_NOPTS_VALUE
+  int rc = av_seek_frame(s_->input.format, s_->stream, s_->input.format->streams[s_->stream]->start_time == AV_NOPTS_VALUE
                                                      ? 0
-                                                     : s_->format->streams[s_->stream]->start_time,
+                                                     : s_->input.format->streams[s_->stream]->start_time,
                          AVSEEK_FLAG_BACKWARD);
   if (rc < 0) {
     error_ = "cannot seek back to the start: " + AvText(rc);

@@ -4,9 +4,13 @@
 // file and decodes its first frame at once, so a file that does not decode is one warning and a
 // still picture from the start. Stop, a new url, deactivation and destruction end the worker.
 //
-// Sound: the player decodes pictures only. `audioOutputMode` and `audioSource` record where a
-// soundtrack would go (the source's volume and the sound switch decide), so promo clips are
-// made without one.
+// Sound: in the `AudioSource` output mode the soundtrack plays on `audioSource` (`Direct`: on an
+// audio source of the player's own object; `None`: no sound). The worker decodes it whole into
+// the mixer's format before the pictures that follow the first, and the per-frame step starts it
+// as a clip on the source, from its start again each time the pictures loop. The source's
+// volume and mute decide what is heard; on the null backend (headless) it only keeps time. A
+// file without a soundtrack plays silent; a soundtrack that does not decode is one warning per
+// file, and the pictures play on. Stop ends the sound and releases its clip.
 #pragma once
 
 #include <condition_variable>
@@ -19,9 +23,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/platform/soundtrack_decoder.h"
 
 namespace tickle {
 
+class AudioClip;
 class AudioSource;
 class RenderTexture;
 
@@ -48,6 +54,10 @@ class VideoPlayer : public Component {
   double time() const { return clock_; }
   /// Frames handed to the texture since Play.
   int64_t frameCount() const { return frames_; }
+  /// The soundtrack's clip while it plays (null: none yet, none in the file, or stopped).
+  const std::shared_ptr<const AudioClip>& soundtrack() const { return soundtrack_; }
+  /// Times the soundtrack was started since Play (once, then once per loop of the pictures).
+  int soundtrackStarts() const { return soundtrackStarts_; }
 
   void Update() override;
   void OnDisable() override { Stop(); }
@@ -61,12 +71,22 @@ class VideoPlayer : public Component {
   struct Shared;
   void Worker(std::shared_ptr<Shared> shared);
   void EndWorker();
+  AudioSource* SoundtrackSource();
+  void StartSoundtrack(Soundtrack& pcm, SoundtrackDecoder::Result result, const std::string& error);
+  void RestartSoundtrack();
+  void StopSoundtrack();
 
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
   std::vector<uint8_t> spare_;
   bool playing_ = false;
   bool warned_ = false;
+  bool soundtrackTaken_ = false;
+  int loop_ = 0;  // loops of the pictures shown since Play
+  int soundtrackStarts_ = 0;
+  Ref<AudioSource> sound_;
+  std::shared_ptr<const AudioClip> soundtrack_;
+  std::string soundtrackWarnedFor_;
   double clock_ = 0;
   int64_t frames_ = 0;
 };

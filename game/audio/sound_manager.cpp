@@ -138,6 +138,11 @@ void SoundManager::SetSoundEnable(bool value) {
   SectionSettings::SetSoundEnable(value);
 }
 
+void SoundManager::MixVideoSound(AudioSource& source) const {
+  source.mute = !soundEnable;
+  source.volume = volSound;
+}
+
 void SoundManager::SetMusicEnable(bool value) {
   musicEnable = value;
   SectionSettings::SetMusicEnable(value);

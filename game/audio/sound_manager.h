@@ -34,6 +34,9 @@ class SoundManager : public Component {
   bool SoundEnable() const { return soundEnable; }
   /// Sets the effects switch and stores it ("SoundKey").
   void SetSoundEnable(bool value);
+  /// How a source outside the manager (the promo video's soundtrack) is heard: at volSound
+  /// while effects are on, muted while they are off. Its owner applies it every frame.
+  void MixVideoSound(AudioSource& source) const;
   bool MusicEnable() const { return musicEnable; }
   /// Sets the music switch and stores it ("MusicKey").
   void SetMusicEnable(bool value);

@@ -154,6 +154,27 @@ TEST_F(CrossAds, HideWithinTheDelayAndOfflineTap) {
   EXPECT_EQ(TraceLines(online.out, {R"("kind":"url","url":"https://kestrel.games/g7")"}).size(), 1u);
 }
 
+TEST_F(CrossAds, TheSoundtrackFollowsTheSoundSwitch) {
+  std::string one = Entry(4, "goblin_drop.mp4", "Goblin Drop");
+  SimRun on = Run(one);
+  ASSERT_EQ(on.status, 0) << on.err;
+  EXPECT_EQ(TraceLines(on.out, {R"("action":"reveal")", R"("shown":true,"muted":false)"}).size(), 1u);
+
+  SimRun off = Run(one, "wait 2\n", "prefs set SoundKey int 0\n");
+  ASSERT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(TraceLines(off.out, {R"("action":"reveal")", R"("shown":true,"muted":true)"}).size(), 1u);
+
+  // Flipping the switch in the settings while the video plays mutes it and brings it back.
+  SimRun flip = Run(one, "wait 2\ntap SettingButton\nwait 0.5\ntap SoundButton\nwait 0.3\ntap SoundButton\nwait 0.3\n",
+                    "prefs set SoundKey int 1\n");  // the data directory kept the last run's switch
+  ASSERT_EQ(flip.status, 0) << flip.err;
+  auto sound = TraceLines(flip.out, {R"("kind":"crossads","action":"sound")"});
+  ASSERT_EQ(sound.size(), 2u) << flip.out;
+  EXPECT_NE(sound[0].find(R"("muted":true)"), std::string::npos);
+  EXPECT_NE(sound[1].find(R"("muted":false)"), std::string::npos);
+  EXPECT_TRUE(TraceLines(flip.out, {"the soundtrack does not play"}).empty());
+}
+
 TEST_F(CrossAds, AKillDuringADownloadLeavesNothingASlotPointsTo) {
   httplib::Server slow;
   std::atomic<bool> asked{false}, release{false};

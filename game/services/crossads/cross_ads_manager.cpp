@@ -29,6 +29,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
 #include "game/services/crossads/cross_ads_prefab.h"
 
 namespace tickle {
@@ -101,6 +102,7 @@ void CrossAdsManager::Start() {
   player->audioOutputMode = VideoPlayer::AudioOutputMode::AudioSource;
   AudioSource* source = self->GetComponent<AudioSource>();
   if (!source) source = self->AddComponent<AudioSource>();
+  source->mute = true;  // until the sound switch is read on the first frame
   player->audioSource = source;
   view_ = std::make_unique<RenderTexture>(kViewWidth, kViewHeight, 0);
   player->targetTexture = view_.get();
@@ -131,7 +133,23 @@ void CrossAdsManager::Start() {
   HideCrossAds();
 }
 
-void CrossAdsManager::Update() { ExecuteOnMainThread->DrainAll(); }
+void CrossAdsManager::Update() {
+  ExecuteOnMainThread->DrainAll();
+  // The video's soundtrack follows the sound switch from one frame to the next; with no sound
+  // manager in the scene it stays silent.
+  if (VideoPlayer* player = videoPlayer.get()) {
+    if (AudioSource* source = player->audioSource.get()) {
+      if (SoundManager* sound = SoundManager::instance)
+        sound->MixVideoSound(*source);
+      else
+        source->mute = true;
+      if (revealed_ && source->mute != tracedMute_) {
+        tracedMute_ = source->mute;
+        TraceCrossAds("sound", {{"muted", tracedMute_}});
+      }
+    }
+  }
+}
 
 void CrossAdsManager::InitCrossAds(const std::string& item) {
   Log::Info("Init Cross Ads");
@@ -256,6 +274,7 @@ void CrossAdsManager::ShowCrossAds(RectTransform* containter, float delay) {
   CrossAdsPrefab* prefab = crossAdsPrefab.get();
   GameObject* frame = viewFrame.get();
   if (!prefab || !frame || !containter) return;
+  revealed_ = false;
   Ref<CrossAdsManager> self(this);
   prefab->OnClickCross = [self] {
     if (CrossAdsManager* m = self.get()) m->LoadLinkGame();
@@ -305,15 +324,20 @@ void CrossAdsManager::Reveal() {
   }
   // A panel hidden within the delay reveals under its inactive root; it plays only when shown.
   bool shown = prefab && prefab->gameObject()->activeInHierarchy();
-  if (VideoPlayer* player = videoPlayer.get(); player && shown) player->Play();
+  VideoPlayer* player = videoPlayer.get();
+  if (player && shown) player->Play();
   if (Text* label = textGameName.get()) label->SetText(input ? input->gameName : std::string());
-  TraceCrossAds("reveal", {{"id", input ? std::to_string(input->id) : std::string()}, {"shown", shown}});
+  AudioSource* source = player ? player->audioSource.get() : nullptr;
+  tracedMute_ = !source || source->mute;
+  revealed_ = shown;
+  TraceCrossAds("reveal", {{"id", input ? std::to_string(input->id) : std::string()}, {"shown", shown}, {"muted", tracedMute_}});
 }
 
 void CrossAdsManager::HideCrossAds() {
   CrossAdsPrefab* prefab = crossAdsPrefab.get();
   if (!prefab) return;
   bool wasShown = prefab->gameObject()->activeSelf();
+  revealed_ = false;
   prefab->gameObject()->SetActive(false);
   if (GameObject* frame = viewFrame.get()) frame->SetActive(false);
   if (GameObject* content = objCrossAds.get()) content->SetActive(false);

@@ -92,6 +92,8 @@ class CrossAdsManager : public SingletonServices<CrossAdsManager> {
   std::unique_ptr<RenderTexture> view_;
   int running_ = 0;
   int waiting_ = 0;
+  bool tracedMute_ = true;  // the soundtrack's mute as the trace last said it
+  bool revealed_ = false;   // a video popped in and shows, until the next show or hide
 };
 
 }  // namespace tickle

@@ -54,7 +54,7 @@ inline std::vector<uint8_t> WavBytes(int frames, int channels = 1, int rate = 44
   return b;
 }
 
-/// Remembers every call, as "start 3 beep 0.5 loop", "stop 3", "volume 3 0.25".
+/// Remembers every call, as "start 3 beep 0.5 loop", "stop 3", "volume 3 0.25", "unload beep".
 class RecordingBackend final : public AudioBackend {
  public:
   explicit RecordingBackend(std::vector<std::string>& calls) : calls_(calls) {}
@@ -67,6 +67,7 @@ class RecordingBackend final : public AudioBackend {
   void SetVolume(int voice, float volume) override {
     calls_.push_back("volume " + std::to_string(voice) + " " + Num(volume));
   }
+  void Unload(const std::shared_ptr<const AudioClip>& clip) override { calls_.push_back("unload " + clip->name); }
   static std::string Num(float v) {
     char s[32];
     std::snprintf(s, sizeof s, "%g", double(v));

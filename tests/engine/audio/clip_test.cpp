@@ -37,6 +37,23 @@ TEST(AudioClip, ReadsFormatAndLengthFromTheHeader) {
   EXPECT_EQ(music->samples, 16 * 44100);  // 8 bars at 120 beats a minute
 }
 
+TEST(AudioClip, SamplesMadeAtRunTimeBecomeAWavClipOrNothing) {
+  std::vector<uint8_t> wav = WavBytes(4410, 2);
+  std::vector<int16_t> samples((wav.size() - 44) / 2);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(wav[44 + 2 * i] | wav[45 + 2 * i] << 8);
+  auto clip = AudioClip::FromPcm("soundtrack", "clip.mp4", 44100, 2, samples);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->bytes, wav);  // the same file a WAV writer makes
+  EXPECT_EQ(clip->format, AudioClip::Format::Wav);
+  EXPECT_DOUBLE_EQ(clip->length(), 0.1);
+  EXPECT_EQ(clip->file, "clip.mp4");
+  const struct {
+    int rate, channels;
+    std::vector<int16_t> samples;
+  } refused[] = {{0, 2, {1, 2}}, {44100, 0, {1, 2}}, {44100, 2, {}}, {44100, 2, {1, 2, 3}}, {44100, 9, {1}}};
+  for (const auto& r : refused) EXPECT_EQ(AudioClip::FromPcm("x", "x", r.rate, r.channels, r.samples), nullptr);
+}
+
 TEST(AudioClip, RefusesWhatIsNotASoundAndSaysWhy) {
   std::vector<uint8_t> truncated = WavBytes(100);
   truncated.resize(30);

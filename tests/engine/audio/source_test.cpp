@@ -90,6 +90,36 @@ TEST_F(Source, WhenEveryVoiceIsBusyTheOldestOneShotMakesRoom) {
   EXPECT_TRUE(music->isPlaying());
 }
 
+TEST_F(Source, MuteSilencesEverySoundOfTheSourceWhileItKeepsTime) {
+  AudioSource* s = MakeSource("Sounds/half");
+  s->volume = 0.5f;
+  s->mute = true;
+  s->Play();
+  s->PlayOneShot(Asset<AudioClip>("Sounds/blip"), 0.5f);
+  Frames(10);
+  EXPECT_TRUE(s->isPlaying());  // heard or not, the sound goes on
+  s->mute = false;
+  Frames(1);
+  s->volume = 0.25f;  // a volume change while muted reaches the backend only as 0
+  s->mute = true;
+  Frames(25);
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(calls, (std::vector<std::string>{"start 0 half 0", "start 1 blip 0", "volume 0 0.5", "volume 0 0"}));
+}
+
+TEST_F(Source, UnloadingAClipStopsItsVoicesAndTellsTheBackend) {
+  AudioSource* a = MakeSource("Sounds/half", true);
+  AudioSource* b = MakeSource("Sounds/blip", true);
+  a->Play();
+  b->Play();
+  a->PlayOneShot(Asset<AudioClip>("Sounds/half"));
+  calls.clear();
+  audio->Unload(a->clip.Get());
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_TRUE(b->isPlaying());
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop 0", "stop 2", "unload half"}));
+}
+
 TEST_F(Source, VoicesKeepTimeWhenGameTimeIsSlowedOrStopped) {
   AudioSource* s = MakeSource("Sounds/half");
   world->SetTimeScale(0);
