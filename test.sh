@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit suite, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, a short run of every fuzz
-# target, the documents' links, and the install and package with the level checks. Leaks of
-# system libraries are suppressed (scripts/lsan.supp), so the suite passes on a desktop with a
-# display as it does headless.
+# target, the documents' links, and the install and package with the level checks (verify and the
+# swap search). Leaks of system libraries are suppressed (scripts/lsan.supp), so the suite passes
+# on a desktop with a display as it does headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -46,6 +46,9 @@ mkdir "$stage/elsewhere"
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
   levels=$(ls assets/Levels/Level_*.json | sed 's/.*Level_\([0-9]*\)\.json/\1/' | sort -n | paste -sd, -)
   (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" verify "$levels" --jobs "$jobs")
+  # The swap search over every level at once (the difficulty rule compares blocks of five); the
+  # package is still checked when a level fails it.
+  (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" solve "$levels" --check --jobs "$jobs") || solve_failed=1
 fi
 cpack --config build/release/CPackConfig.cmake -B "$stage/package" >/dev/null
 deb=$(ls "$stage"/package/*.deb)
@@ -63,3 +66,4 @@ done
 dpkg-deb -x "$deb" "$stage/root"
 (cd "$stage/elsewhere" && "$stage/root/usr/bin/tickle" --version && "$stage/root/usr/bin/tickle" demo >/dev/null 2>&1) ||
   { echo "the packaged tickle does not run its demo"; exit 1; }
+[ -z "${solve_failed:-}" ] || { echo "tickle solve --check failed on the levels above"; exit 1; }

@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/asset_locator.h"
+#include "app/fork_footprint.h"
 #include "app/replay_recorder.h"
 #include "app/scenario.h"
 #include "app/script_file.h"
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
 
+  if (*solve) tickle::RestartWithSymbolsBound(argv);
   if (hasWindow) return tickle::CanOpenWindow() ? 0 : 1;
   for (Common* c : {&top, &simOpts, &verifyOpts, &solveOpts, &shotOpts, &demoOpts})
     if (!ResolveAssets(*c, top)) return 1;

@@ -19,6 +19,19 @@ struct SolveOptions {
   std::filesystem::path assets;
 };
 
+/// One searched level's share of winning two-swap sequences, for the difficulty rule.
+struct LevelShare {
+  int level = 0;
+  bool breather = false;
+  double share = 0;
+};
+
+/// Difficulty rises: each block of five levels (1-5, 6-10, ...), breathers left out, wins a
+/// share of its two-swap sequences no higher than the block before, and a lower one unless both
+/// are zero (once every level of two blocks needs three swaps or more, neither can go lower).
+/// One `Levels A-B: FAILED (...)` line per block that does not.
+std::vector<std::string> DifficultyFailures(const std::vector<LevelShare>& levels);
+
 /// Searches every level (one after the other, each search `jobs` processes wide), prints one
 /// report per level (text or JSON lines) and, with `check`, the failed checks and a closing line.
 /// Returns the process exit status: 0, 1 when a check failed, 2 when a level could not be searched.

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "app/app_context.h"
+#include "app/solve.h"
 #include "tests/app/run_tickle.h"
 
 namespace tickle {
@@ -101,6 +103,36 @@ TEST_F(Solve, BadListsAndMissingLevelsSayWhatWasWrong) {
   SolveRun missing = Solve_("9 --depth 1 --check");
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.out.find("Level 9: FAILED (could not be searched"), std::string::npos) << missing.out;
+}
+
+// The block-of-five difficulty rule: each block's mean share of winning two-swap sequences is
+// no higher than the block before, and lower unless both are zero.
+TEST(SolveDifficulty, EachBlockWinsLessUnlessBothWinNothing) {
+  auto levels = [](std::vector<double> shares, std::vector<int> breathers = {}) {
+    std::vector<LevelShare> out;
+    for (size_t i = 0; i < shares.size(); ++i) {
+      const int n = int(i) + 1;
+      out.push_back({n, std::find(breathers.begin(), breathers.end(), n) != breathers.end(), shares[i]});
+    }
+    return out;
+  };
+  const std::string lowerThanZero = "Levels 6-10: FAILED (two-swap win share 0.100 is not below 0.000 of levels 1-5)";
+  struct Case {
+    const char* what;
+    std::vector<LevelShare> levels;
+    std::vector<std::string> failures;
+  } cases[] = {
+      {"falling", levels({.3, .3, .3, .3, .3, .1, .1, .1, .1, .1}), {}},
+      {"level", levels({.2, .2, .2, .2, .2, .2, .2, .2, .2, .2}),
+       {"Levels 6-10: FAILED (two-swap win share 0.200 is not below 0.200 of levels 1-5)"}},
+      {"rising", levels({.1, .1, .1, .1, .1, .3, .3, .3, .3, .3, .2}),
+       {"Levels 6-10: FAILED (two-swap win share 0.300 is not below 0.100 of levels 1-5)"}},
+      {"both zero", levels({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), {}},
+      {"above zero", levels({0, 0, 0, 0, 0, .1, .1, .1, .1, .1}), {lowerThanZero}},
+      {"a breather aside", levels({.1, .1, .1, .1, .1, .05, .05, .9, .05, .05}, {8}), {}},
+      {"a block of breathers only", levels({.1, .1, .1, .1, .1, .9, .9, .9, .9, .9, .05}, {6, 7, 8, 9, 10}), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DifficultyFailures(c.levels), c.failures) << c.what;
 }
 
 }  // namespace
