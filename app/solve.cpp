@@ -20,6 +20,7 @@
 
 #include "app/fork_footprint.h"
 #include "app/level_driver.h"
+#include "app/verify.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -117,6 +118,7 @@ struct Shared {
   int fewestSwaps = 0;
   bool breather = false;
   int intendedA = -1, intendedB = -1;
+  int hintSwaps = 0;  // swap steps among the hint steps
 };
 
 void Keep(Shared& sh, Example& ex, const SwapList& seq) {
@@ -770,12 +772,12 @@ void Play(Search& s) {
   for (auto& h : level->hints) {
     Hint* step = h.get();
     if (!step || !step->originalCell || !step->targetCell) continue;
+    if (sh.hintSwaps++ > 0) continue;
     for (int i = 0; i < s.CellCount(); ++i) {
       if (s.CellAt(i) == step->originalCell.get()) sh.intendedA = i;
       if (s.CellAt(i) == step->targetCell.get()) sh.intendedB = i;
     }
     if (sh.intendedA > sh.intendedB) std::swap(sh.intendedA, sh.intendedB);
-    break;
   }
   s.lastCell = level->NearestCellToCharactor();
   Play(s);
@@ -837,6 +839,12 @@ struct Report {
   };
   std::vector<Window> windows;
   int intendedA = -1, intendedB = -1;
+  int hintSwaps = 0;
+  // Where the declared fewest swaps lie beyond the depth, the intended first swap's window is the
+  // hint steps': the earliest and latest moments (frames) a first swap made then still lets the
+  // hint steps win; -1 when none does or it was not measured.
+  bool hintWindowMeasured = false;
+  int32_t hintEarliest = -1, hintLatest = -1;
   int64_t frames = 0, forks = 0, memoHits = 0, rescueForks = 0, stuckChecks = 0;
   int mappings = 0, releasedMappings = 0;
   double seconds = 0;
@@ -906,6 +914,7 @@ Report SolveLevel(int n, const SolveOptions& options) {
     }
   r.intendedA = sh->intendedA;
   r.intendedB = sh->intendedB;
+  r.hintSwaps = sh->hintSwaps;
   r.frames = sh->frames;
   r.forks = sh->forks;
   r.mappings = sh->mappings;
@@ -926,6 +935,14 @@ void PrintText(const Report& r) {
   for (const auto& w : r.windows)
     std::printf("  first swap %d<>%d wins %d times, started %s-%s s%s\n", w.a, w.b, w.wins, Sec(w.earliest).c_str(),
                 Sec(w.latest).c_str(), (w.a == r.intendedA && w.b == r.intendedB) ? " (intended)" : "");
+  if (r.hintWindowMeasured) {
+    if (r.hintLatest >= 0)
+      std::printf("  first swap %d<>%d of the hint steps (%d swaps) wins them when made %s-%s s (intended)\n",
+                  r.intendedA, r.intendedB, r.hintSwaps, Sec(r.hintEarliest).c_str(), Sec(r.hintLatest).c_str());
+    else
+      std::printf("  first swap %d<>%d of the hint steps (%d swaps) never wins them\n", r.intendedA, r.intendedB,
+                  r.hintSwaps);
+  }
   for (int k = 0; k <= r.depth; ++k)
     std::printf("  %d swaps: %d sequences, %d win, %d lose, %d undecided\n", k, r.sequences[k], r.wins[k], r.loses[k],
                 r.undecided[k]);
@@ -955,14 +972,30 @@ void PrintJson(const Report& r) {
          ",\"undecided\":" + std::to_string(r.undecided[k]) + "}";
   }
   auto example = [](const Example& e) { return e.set ? JsonQuote(SequenceText(e.seq)) : std::string("null"); };
+  std::string hint = "\"hintSwaps\":" + std::to_string(r.hintSwaps) + ",\"hintWindow\":";
+  if (r.hintWindowMeasured && r.hintLatest >= 0)
+    hint += "{\"earliest\":" + Sec(r.hintEarliest) + ",\"latest\":" + Sec(r.hintLatest) + "}";
+  else
+    hint += "null";
   std::printf(
       "{\"level\":%d,\"cells\":%d,\"depth\":%d,\"declaredFewestSwaps\":%d,\"breather\":%s,\"fewestSwaps\":%d,"
-      "\"fewestSequence\":%s,\"firstSwaps\":[%s],\"intended\":[%d,%d],\"perDepth\":[%s],\"winsItemMissing\":%d,"
+      "\"fewestSequence\":%s,\"firstSwaps\":[%s],\"intended\":[%d,%d],%s,\"perDepth\":[%s],\"winsItemMissing\":%d,"
       "\"winsAfterKill\":%d,\"stuck\":%d,\"stuckExample\":%s,\"sequences\":%d,\"frames\":%lld,\"seconds\":%.2f}\n",
       r.level, r.cells, r.depth, r.fewestSwaps, r.breather ? "true" : "false", r.found,
       r.found >= 0 ? JsonQuote(SequenceText(r.foundSeq)).c_str() : "null", w.c_str(), r.intendedA, r.intendedB,
-      d.c_str(), r.winsItemMissing, r.winsAfterKill, r.stuck, example(r.stuckAt).c_str(), r.TotalSequences(),
+      hint.c_str(), d.c_str(), r.winsItemMissing, r.winsAfterKill, r.stuck, example(r.stuckAt).c_str(), r.TotalSequences(),
       (long long)r.frames, r.seconds);
+}
+
+/// The hint steps played with their first swap made at every quarter second from the first look
+/// to the last decision moment (the rest as `verify` plays them): the earliest and latest that win.
+void MeasureHintWindow(Report& r, const SolveOptions& options) {
+  r.hintWindowMeasured = true;
+  for (int frame = int(kFirstLook * 60); frame <= int(kLastDecision * 60); frame += 15) {
+    if (!HintsWinWithFirstSwapAt(r.level, options.assets, frame / 60.0)) continue;
+    if (r.hintEarliest < 0) r.hintEarliest = frame;
+    r.hintLatest = frame;
+  }
 }
 
 /// The checks every level passes; empty when it passes them all.
@@ -986,6 +1019,17 @@ std::vector<std::string> LevelFailures(const Report& r) {
       f.push_back("the intended first swap never wins");
     else if (w->latest - w->earliest < 60)
       f.push_back("the intended first swap wins only " + Sec(w->earliest) + "-" + Sec(w->latest) + " s");
+  }
+  if (r.fewestSwaps > r.depth) {
+    // Beyond the depth, the hint steps are the only witness of the declared count and its window.
+    if (r.hintSwaps != r.fewestSwaps)
+      f.push_back("the hint steps make " + std::to_string(r.hintSwaps) + " swaps, not the declared " +
+                  std::to_string(r.fewestSwaps));
+    if (r.hintLatest < 0)
+      f.push_back("the hint steps never win");
+    else if (r.hintLatest - r.hintEarliest < 60)
+      f.push_back("the intended first swap wins the hint steps only " + Sec(r.hintEarliest) + "-" +
+                  Sec(r.hintLatest) + " s");
   }
   return f;
 }
@@ -1020,6 +1064,7 @@ int RunSolve(const std::vector<int>& levels, const SolveOptions& options) {
   int status = 0, failed = 0;
   for (int n : levels) {
     Report r = SolveLevel(n, options);
+    if (r.searched && r.fewestSwaps > r.depth) MeasureHintWindow(r, options);
     if (options.json)
       PrintJson(r);
     else

@@ -35,8 +35,11 @@ std::string Seconds(double s) {
 /// The cell the character stands in (its nearest cell).
 const Cell* HeroCell(const Level& level) { return level.NearestCellToCharactor(); }
 
-std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
+/// Plays the hint steps as a player would; with `firstSwapAt` >= 0 the first swap step is made
+/// that many seconds into the level, wherever the character is then.
+std::string Solve(LevelRun& run, Level* level, double& solvedSeconds, double firstSwapAt = -1) {
   World& w = run.app.world();
+  bool firstSwap = true;
   const double start = w.timeExact();
   Ref<Level> ref(level);
   level->ShowHint();  // the hint tracks the progress of event steps
@@ -59,13 +62,20 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds) {
     Cell* from = step->originalCell.get();
     Cell* to = step->targetCell.get();
     if (!from || !to) return "hint step " + std::to_string(i) + " has no cells";
-    // A player moves two cells while the character is well inside neither of them (half a
-    // cell is 2 units; the extra margin covers the frames of the press).
-    RunFramesUntil(w, kStepTimeout, [&] {
-      if (!ref || ref->isLose || ref->isWin) return true;
-      const Cell* in = HeroCell(*ref);
-      return in != from && in != to && from->Distance() > 2.5f && to->Distance() > 2.5f;
-    });
+    if (firstSwap && firstSwapAt >= 0) {
+      const double left = firstSwapAt - (w.timeExact() - start);
+      if (left < -1e-6) return "the steps before the first swap take longer than " + Seconds(firstSwapAt) + " s";
+      RunFramesUntil(w, left, [&] { return !ref || ref->isLose || ref->isWin; });
+    } else {
+      // A player moves two cells while the character is well inside neither of them (half a
+      // cell is 2 units; the extra margin covers the frames of the press).
+      RunFramesUntil(w, kStepTimeout, [&] {
+        if (!ref || ref->isLose || ref->isWin) return true;
+        const Cell* in = HeroCell(*ref);
+        return in != from && in != to && from->Distance() > 2.5f && to->Distance() > 2.5f;
+      });
+    }
+    firstSwap = false;
     if (!ref || ref->isLose) return "lost before hint step " + std::to_string(i);
     if (ref->isWin) break;
     if (!DragCell(w, *from, *to)) return "no main camera to drag with";
@@ -160,6 +170,15 @@ VerifyResult VerifyLevel(int n, const std::filesystem::path& assets, const std::
   r.ok = true;
   r.line = head + "ok (idle " + Seconds(kIdleSeconds) + " s no win; solved in " + Seconds(solved) + " s)";
   return r;
+}
+
+bool HintsWinWithFirstSwapAt(int n, const std::filesystem::path& assets, double firstSwapAt) {
+  LogCapture quiet(true);
+  LevelRun play(LevelRun::Options(assets, {}));
+  Level* level = play.Load(n);
+  if (!level || level->hints.empty()) return false;
+  double solved = 0;
+  return Solve(play, level, solved, firstSwapAt).empty();
 }
 
 int RunVerify(const std::vector<int>& levels, int jobs, const std::filesystem::path& assets,

@@ -18,6 +18,9 @@ struct VerifyResult {
 bool ParseLevelList(const std::string& text, std::vector<int>& levels, std::string& error);
 /// Checks one level in a fresh data directory under `dataRoot` (a temporary one when empty).
 VerifyResult VerifyLevel(int level, const std::filesystem::path& assets, const std::filesystem::path& dataRoot);
+/// Plays level `n`'s hint steps as VerifyLevel does, except that the first swap step is made
+/// `firstSwapAt` seconds into the level, wherever the character is then; true when that wins.
+bool HintsWinWithFirstSwapAt(int n, const std::filesystem::path& assets, double firstSwapAt);
 /// Checks every level, `jobs` at a time (each in its own process), prints one line per level in
 /// level order and the closing line; returns the process exit status.
 int RunVerify(const std::vector<int>& levels, int jobs, const std::filesystem::path& assets,

@@ -55,6 +55,8 @@ class Solve : public ::testing::Test {
     Write(2, Level("", R"(,{"template":"Prefabs/Feather","id":"feather","transform":{"position":[0,-0.9,0]}})",
                    R"("fewestSwaps":1,)"));
     Write(3, Level(wallAt("-1.8") + wallAt("1.8"), "", R"("fewestSwaps":1,)"));
+    // 4: level 1 claiming two swaps, which its single hint step cannot show.
+    Write(4, Level("", "", R"("fewestSwaps":2,)"));
   }
   void TearDown() override { fs::remove_all(dir_); }
   void Write(int n, const std::string& json) {
@@ -94,6 +96,18 @@ TEST_F(Solve, CheckFailsOnAStrayItemAndOnAStuckHero) {
   EXPECT_NE(r.out.find("Level 3: FAILED (no win with the declared 1 swaps)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" stuck states ("), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("3 levels searched, 2 failed"), std::string::npos) << r.out;
+}
+
+// Beyond the search's depth only the hint steps show that the declared count wins, and when: the
+// hint swap 1<>3 wins from 2.5 s, as the search finds for it (2.45 s; the moments differ).
+TEST_F(Solve, BeyondTheDepthTheHintStepsWitnessTheDeclaredSwapsAndTheirWindow) {
+  SolveRun r = Solve_("4 --depth 1 --check --json");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find(R"("hintSwaps":1,"hintWindow":{"earliest":2.50,"latest":11.50})"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level 4: FAILED (the hint steps make 1 swaps, not the declared 2)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("the hint steps never win"), std::string::npos) << r.out;
+  SolveRun within = Solve_("1 --depth 1 --json");
+  EXPECT_NE(within.out.find(R"("hintSwaps":1,"hintWindow":null)"), std::string::npos) << within.out;
 }
 
 TEST_F(Solve, BadListsAndMissingLevelsSayWhatWasWrong) {
