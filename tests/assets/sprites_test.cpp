@@ -83,6 +83,7 @@ const SpriteSize kSprites[] = {
     {"platform", 512, 48},
     {"feather", 128, 128},
     {"key", 128, 128},
+    {"key_gated", 128, 128},
     {"sword", 128, 128},
     {"axe", 128, 128},
     {"mushroom", 128, 128},
