@@ -8,6 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
+# Fresh build folders are configured as unity builds (each target's sources compiled in batches):
+# the four builds of this script compile in less than half the time. UNITY=OFF builds file by file.
+export UNITY=${UNITY:-ON}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -10,6 +10,11 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN/../${TICKLE_INSTALL_LIBDIR};$ORIGIN")
 # Libraries that only register components are linked for their static initializers: keep them
 # even though no symbol of theirs is referenced.
 add_link_options(LINKER:--no-as-needed)
+# lld (Debian's lld package) links our libraries and the many test programs faster than GNU ld.
+find_program(TICKLE_LLD ld.lld)
+if(TICKLE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 # Calls inside one of our shared libraries may be inlined (nobody interposes our symbols).
 add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
 
@@ -19,11 +24,25 @@ set(TICKLE_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND TICKLE_WARNINGS -Wno-restrict)
 endif()
+# Unity builds (-DCMAKE_UNITY_BUILD=ON, as ./test.sh configures them) compile sixteen sources of a
+# target as one file: the headers are read and their inline code compiled once per batch.
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+# A unity build includes each .cpp into a batch file, so GCC takes a file's own types (anonymous
+# namespace) in its classes and coroutine frames for types of a header; built file by file, the
+# warning still guards the headers.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TICKLE_WARNINGS -Wno-subobject-linkage)
+endif()
+# Sanitizer builds hunt faults, not speed: unoptimized with line tables, reports are readable (file
+# and line on every frame), and the suite builds in 60 % of the time of -O1 while it runs about
+# twice as long: a sixth less in all. The fuzz build asks for -O1, where each second of fuzzing
+# should run as many inputs as it can.
+set(TICKLE_SANITIZE_OPT -O0 CACHE STRING "Optimization level of the sanitizer builds")
 if(TICKLE_SANITIZE)
-  # Sanitizer builds hunt faults, not speed: -O1 with line tables keeps reports readable (file and
-  # line on every frame) and compiles in three quarters of the time of -O2 -g.
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "${TICKLE_SANITIZE_OPT} -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${TICKLE_SANITIZE_OPT} -DNDEBUG")
   set(TICKLE_SAN_FLAGS -fsanitize=${TICKLE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -g1)
   add_compile_options(${TICKLE_SAN_FLAGS})
   add_link_options(${TICKLE_SAN_FLAGS})

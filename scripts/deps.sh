@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbullet-dev libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev
   libcli11-dev libcpp-httplib-dev zlib1g-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 [ $# -gt 0 ] && PACKAGES=("$@")
 

@@ -11,7 +11,7 @@ namespace tickle {
 
 namespace {
 // A single huge step walks at most this many loop cycles of events.
-constexpr int kMaxEventCycles = 64;
+constexpr int kMaxStateEventCycles = 64;
 }  // namespace
 
 float TrackEntry::EventTime(const std::string& eventName) const {
@@ -142,7 +142,7 @@ void AnimationState::FireEvents(const std::shared_ptr<TrackEntry>& e) {
     return;
   }
   const int first = prev < 0 ? 0 : int(std::floor(prev / d));
-  const int last = std::min(int(std::floor(now / d)), first + kMaxEventCycles);
+  const int last = std::min(int(std::floor(now / d)), first + kMaxStateEventCycles);
   for (int c = first; c <= last; ++c) {
     const float start = float(c) * d;
     if (!eventsIn(start, prev, now)) return;

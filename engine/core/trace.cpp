@@ -12,7 +12,7 @@ struct TraceState {
   std::vector<std::pair<int, Trace::Sink>> sinks;
   int nextId = 1;
 };
-TraceState& State() {
+TraceState& Traces() {
   static TraceState* s = new TraceState;  // lives to the very end of the process
   return *s;
 }
@@ -22,13 +22,13 @@ std::atomic<int> Trace::sinkCount_{0};
 
 void Trace::Emit(std::string_view kind, std::vector<TraceField> fields) {
   if (!Enabled()) return;
-  TraceState& s = State();
+  TraceState& s = Traces();
   std::lock_guard lock(s.mutex);
   for (auto& [id, sink] : s.sinks) sink(kind, fields);
 }
 
 int Trace::AddSink(Sink sink) {
-  TraceState& s = State();
+  TraceState& s = Traces();
   std::lock_guard lock(s.mutex);
   int id = s.nextId++;
   s.sinks.emplace_back(id, std::move(sink));
@@ -37,7 +37,7 @@ int Trace::AddSink(Sink sink) {
 }
 
 void Trace::RemoveSink(int id) {
-  TraceState& s = State();
+  TraceState& s = Traces();
   std::lock_guard lock(s.mutex);
   for (size_t i = 0; i < s.sinks.size(); ++i) {
     if (s.sinks[i].first == id) {

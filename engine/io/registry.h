@@ -263,19 +263,19 @@ bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
 
 #define TICKLE_REGISTER_COMPONENT_IMPL(Type, abstract)                                          \
   void TickleRegisterFields_##Type(::tickle::TypeRegistrar<Type>& r);                           \
-  [[maybe_unused]] static const bool TICKLE_REGISTRY_CONCAT(tickleRegistered_, __LINE__) =      \
+  [[maybe_unused]] static const bool TICKLE_REGISTRY_CONCAT(tickleRegistered_, __COUNTER__) =   \
       ::tickle::detail::RegisterComponent<Type>(#Type, &TickleRegisterFields_##Type, abstract); \
   void TickleRegisterFields_##Type([[maybe_unused]] ::tickle::TypeRegistrar<Type>& r)
 
 /// Registers plain struct `Type` (used as a field, alone or in lists).
-#define TICKLE_STRUCT(Type)                                                                \
-  void TickleRegisterFields_##Type(::tickle::TypeRegistrar<Type>& r);                      \
-  [[maybe_unused]] static const bool TICKLE_REGISTRY_CONCAT(tickleRegistered_, __LINE__) = \
-      ::tickle::detail::RegisterStruct<Type>(#Type, &TickleRegisterFields_##Type);         \
+#define TICKLE_STRUCT(Type)                                                                   \
+  void TickleRegisterFields_##Type(::tickle::TypeRegistrar<Type>& r);                         \
+  [[maybe_unused]] static const bool TICKLE_REGISTRY_CONCAT(tickleRegistered_, __COUNTER__) = \
+      ::tickle::detail::RegisterStruct<Type>(#Type, &TickleRegisterFields_##Type);            \
   void TickleRegisterFields_##Type([[maybe_unused]] ::tickle::TypeRegistrar<Type>& r)
 
 /// Registers the names of enum `Type`'s values: TICKLE_ENUM(LoopType, {{"Yoyo", LoopType::Yoyo}}).
 /// `Type` may be qualified (Trap::Kind); the registered name is the text given.
-#define TICKLE_ENUM(Type, ...)                                                             \
-  [[maybe_unused]] static const bool TICKLE_REGISTRY_CONCAT(tickleRegistered_, __LINE__) = \
+#define TICKLE_ENUM(Type, ...)                                                                \
+  [[maybe_unused]] static const bool TICKLE_REGISTRY_CONCAT(tickleRegistered_, __COUNTER__) = \
       ::tickle::detail::RegisterEnum<Type>(#Type, __VA_ARGS__)

@@ -21,7 +21,7 @@ namespace tickle {
 
 namespace {
 
-size_t ChainHash(const Transform* t) {
+size_t ChainHash2D(const Transform* t) {
   size_t h = 1469598103934665603ull;
   for (const Transform* p = t; p; p = p->parent())
     h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
@@ -241,7 +241,7 @@ void Physics2DWorld::ResolveAttachment(Collider2DProxy* cp) {
     if (Rigidbody2D* r = g->GetComponent<Rigidbody2D>(); r && r->proxy_) rb = r;
   }
   Body2DProxy* bp = rb ? rb->proxy_ : nullptr;
-  cp->chainHash = ChainHash(cp->transform);
+  cp->chainHash = ChainHash2D(cp->transform);
   if (bp == cp->body) return;
   DestroyFixtures(cp);
   if (cp->body) {
@@ -364,7 +364,7 @@ void Physics2DWorld::SyncCollider(Collider2DProxy* cp) {
   bool moved = t->version() != cp->syncedVersion;
   if (moved) {
     cp->syncedVersion = t->version();
-    if (ChainHash(t) != cp->chainHash) ResolveAttachment(cp);
+    if (ChainHash2D(t) != cp->chainHash) ResolveAttachment(cp);
     Vector3 s = t->lossyScale();
     if (!(s == cp->scale)) {
       bool symmetric = c->kind() != Collider2D::Kind::Polygon && cp->offset == Vector2::Zero();

@@ -91,7 +91,7 @@ class Physics2DWorld : public WorldSystem {
   void DeliverEvents();
   void SendSide(const Event& ev, bool fromB);
 
-  World& world_;
+  [[maybe_unused]] World& world_;
   Vector2 gravity_{0, -9.81f};
   std::unique_ptr<b2World> world2d_;
   std::vector<std::unique_ptr<Collider2DProxy>> colliders_;

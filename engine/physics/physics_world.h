@@ -100,7 +100,7 @@ class PhysicsWorld : public WorldSystem {
   void DeliverEvents();
   void SendSide(const Event& ev, bool fromB);
 
-  World& world_;
+  [[maybe_unused]] World& world_;
   Vector3 gravity_{0, -9.81f, 0};
   std::unique_ptr<BulletParts> bullet_;
   std::vector<std::unique_ptr<ColliderProxy>> colliders_;

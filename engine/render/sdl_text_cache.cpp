@@ -11,8 +11,8 @@
 namespace tickle {
 
 namespace {
-constexpr int64_t kIdleFrames = 300;
-constexpr int64_t kSweepEvery = 60;
+constexpr int64_t kTextIdleFrames = 300;
+constexpr int64_t kTextSweepEvery = 60;
 
 size_t Mix(size_t h, size_t v) {
   return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
@@ -103,9 +103,9 @@ const SdlTextCache::Entry* SdlTextCache::Get(const Key& key) {
 
 void SdlTextCache::EndFrame() {
   ++frame_;
-  if (frame_ % kSweepEvery != 0) return;
+  if (frame_ % kTextSweepEvery != 0) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUse > kIdleFrames) {
+    if (frame_ - it->second.lastUse > kTextIdleFrames) {
       SDL_DestroyTexture(it->second.texture);
       it = entries_.erase(it);
     } else {

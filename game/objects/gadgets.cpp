@@ -69,13 +69,13 @@ constexpr float kCarTurnSeconds = 1.0f;
 constexpr float kHomeWalkSpeed = 1.0f;  // world units per second
 constexpr float kHomeArriveDistance = 0.05f;
 
-Transform* BoardTransform() {
+Transform* GadgetBoardTransform() {
   Level* level = GameController::CurrentLevel();
   Board* board = level ? level->board.get() : nullptr;
   return board ? board->transform() : nullptr;
 }
 
-float PlanarDistance(const Vector3& a, const Vector3& b) {
+float DistanceXY(const Vector3& a, const Vector3& b) {
   return Vector2::Distance(Vector2(a.x, a.y), Vector2(b.x, b.y));
 }
 
@@ -106,7 +106,7 @@ void Balloon::OnDestroy() {
 
 void Balloon::OnStartMove() {
   if (Rigidbody2D* body = _myRigidbody.get()) body->simulated = true;
-  if (Transform* board = BoardTransform()) transform()->SetParent(board, true);
+  if (Transform* board = GadgetBoardTransform()) transform()->SetParent(board, true);
 }
 
 void Balloon::OnStopMove() {
@@ -140,7 +140,7 @@ void Balloon::OnCollisionEnter2D(const Collision2D& collision) {
   Level* level = GameController::CurrentLevel();
   if (!level || level->isWin || level->isLose) return;
   if (Charactor* hero = _charactor.get()) {
-    if (Transform* board = BoardTransform()) hero->transform()->SetParent(board, true);
+    if (Transform* board = GadgetBoardTransform()) hero->transform()->SetParent(board, true);
     hero->_balloonConected = false;
     hero->StartMove();
   }
@@ -251,9 +251,8 @@ void CharactorAtHome::OnEnable() {
   }
   if (_targetPos) return;
   const Vector3 here = transform()->position();
-  _targetPos = PlanarDistance(here, pos1->position()) <= PlanarDistance(here, pos2->position())
-                   ? pos2
-                   : pos1;
+  _targetPos =
+      DistanceXY(here, pos1->position()) <= DistanceXY(here, pos2->position()) ? pos2 : pos1;
 }
 
 void CharactorAtHome::Update() {
@@ -262,7 +261,7 @@ void CharactorAtHome::Update() {
   if (!mover || !target) return;
   mover->SetPosition(Vector3::MoveTowards(transform()->position(), target->position(),
                                           kHomeWalkSpeed * world().deltaTime()));
-  if (PlanarDistance(mover->position(), target->position()) >= kHomeArriveDistance) return;
+  if (DistanceXY(mover->position(), target->position()) >= kHomeArriveDistance) return;
   _targetPos = target == _pos1.get() ? _pos2 : _pos1;
   Vector3 scale = mover->localScale();
   scale.x = -scale.x;

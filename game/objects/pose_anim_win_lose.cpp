@@ -53,7 +53,7 @@ namespace {
 constexpr auto kPoseConstraints = RigidbodyConstraints(int(RigidbodyConstraints::FreezeRotationX) |
                                                        int(RigidbodyConstraints::FreezeRotationY));
 
-void SetActiveAll(const std::vector<Ref<GameObject>>& objects, bool active) {
+void SetPoseObjectsActive(const std::vector<Ref<GameObject>>& objects, bool active) {
   for (const Ref<GameObject>& o : objects)
     if (GameObject* go = o.get()) go->SetActive(active);
 }
@@ -167,8 +167,8 @@ void PoseAnimWinLose::ShowHideObjects() {
         },
         _delayShowFxHit);
   }
-  SetActiveAll(_objShows, true);
-  SetActiveAll(_objHides, false);
+  SetPoseObjectsActive(_objShows, true);
+  SetPoseObjectsActive(_objHides, false);
 }
 
 Transform* PoseAnimWinLose::Model(const char* option) {

@@ -26,7 +26,7 @@ TICKLE_COMPONENT(ShowHideOnEnable) {
 
 namespace {
 
-void SetActiveAll(const std::vector<Ref<GameObject>>& objects, bool active) {
+void SetShownObjectsActive(const std::vector<Ref<GameObject>>& objects, bool active) {
   for (const Ref<GameObject>& o : objects)
     if (GameObject* go = o.get()) go->SetActive(active);
 }
@@ -50,8 +50,8 @@ void ShowHide::Step(Callback<> onCompleted) {
     if (PoseAnimWinLose* pose = p.get()) pose->RunPose(true);
   for (const Ref<PoseAnimWinLose>& p : _poseHides)
     if (PoseAnimWinLose* pose = p.get()) pose->RunPose(false);
-  SetActiveAll(_objShows, true);
-  SetActiveAll(_objHides, false);
+  SetShownObjectsActive(_objShows, true);
+  SetShownObjectsActive(_objHides, false);
   // The level is not asked again: a loss during this wait still completes the step.
   Utility::Delay(
       level,
@@ -67,8 +67,8 @@ void ShowHideOnEnable::OnEnable() {
       this,
       [self] {
         if (ShowHideOnEnable* s = self.get()) {
-          SetActiveAll(s->objShows, true);
-          SetActiveAll(s->objHides, false);
+          SetShownObjectsActive(s->objShows, true);
+          SetShownObjectsActive(s->objHides, false);
         }
       },
       delayTime);

@@ -52,7 +52,7 @@ bool LevelDecided() {
   return level && (level->isWin || level->isLose);
 }
 
-void SetActiveAll(const std::vector<Ref<GameObject>>& objects, bool active) {
+void SetTrapObjectsActive(const std::vector<Ref<GameObject>>& objects, bool active) {
   for (const Ref<GameObject>& o : objects)
     if (GameObject* go = o.get()) go->SetActive(active);
 }
@@ -112,8 +112,8 @@ void TrapSwitch::Collision() {
   if (Collider* used = _collider.get(); used && !used->enabled()) return;
   _collider = gameObject()->GetComponent<Collider>();
   if (Collider* c = _collider.get()) c->SetEnabled(false);
-  SetActiveAll(objShows, true);
-  SetActiveAll(objHides, false);
+  SetTrapObjectsActive(objShows, true);
+  SetTrapObjectsActive(objHides, false);
   if (SoundManager* sound = SoundManager::instance) sound->PlayAudioClip(sound->switchTrapCollision);
   if (Level* level = GameController::CurrentLevel()) level->NextHintStep(this);
 }

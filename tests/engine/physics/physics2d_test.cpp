@@ -14,6 +14,8 @@
 
 namespace tickle {
 namespace {
+// The file's own names: the test program's files may be compiled as one (unity builds).
+namespace physics2d_cases {
 
 using test::CountOf;
 using test::Has;
@@ -363,5 +365,6 @@ TEST_F(Physics2DTest, ShapesFarFromTheirBodyStopItTurningInsteadOfAborting) {
   }
 }
 
+}  // namespace physics2d_cases
 }  // namespace
 }  // namespace tickle

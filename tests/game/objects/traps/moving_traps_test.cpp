@@ -22,6 +22,8 @@
 
 namespace tickle::test {
 namespace {
+// The file's own names: the test program's files may be compiled as one (unity builds).
+namespace moving_traps_cases {
 
 Collision Bump(GameObject* other) {
   Collision c;
@@ -372,5 +374,6 @@ TEST_F(Meat_, BobsATenthUpAndBackUnlessToldToStayStill) {
   EXPECT_NEAR(high, 1.1f, 5e-3);  // sampled once a frame
 }
 
+}  // namespace moving_traps_cases
 }  // namespace
 }  // namespace tickle::test
