@@ -17,8 +17,8 @@ namespace tickle {
 
 namespace {
 // The soundtrack codecs of MP4 files; no other decoder sees a downloaded file's audio.
-constexpr const char* kCodecWhitelist = "aac,mp3float,mp3,opus,vorbis";
-bool PlayableCodec(AVCodecID id) {
+constexpr const char* kSoundCodecs = "aac,mp3float,mp3,opus,vorbis";
+bool PlayableSoundCodec(AVCodecID id) {
   return id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_OPUS || id == AV_CODEC_ID_VORBIS;
 }
 constexpr int kMinRate = 4000, kMaxRate = 384000;
@@ -48,7 +48,7 @@ struct SoundtrackDecoder::State {
 SoundtrackDecoder::Result SoundtrackDecoder::Decode(const std::string& path, int frequency, int channels,
                                                     Soundtrack& out) {
   State s;
-  int rc = s.input.OpenFile(path, kCodecWhitelist);
+  int rc = s.input.OpenFile(path, kSoundCodecs);
   if (rc < 0) {
     error_ = "cannot open \"" + path + "\": " + AvText(rc);
     return Result::Broken;
@@ -59,7 +59,7 @@ SoundtrackDecoder::Result SoundtrackDecoder::Decode(const std::string& path, int
 SoundtrackDecoder::Result SoundtrackDecoder::DecodeMemory(const uint8_t* data, size_t size, int frequency,
                                                           int channels, Soundtrack& out) {
   State s;
-  int rc = s.input.OpenMemory(data, size, kCodecWhitelist);
+  int rc = s.input.OpenMemory(data, size, kSoundCodecs);
   if (rc < 0) {
     error_ = "not an MP4 file: " + AvText(rc);
     return Result::Broken;
@@ -112,7 +112,7 @@ SoundtrackDecoder::Result SoundtrackDecoder::Run(State& s, int frequency, int ch
   if (s.stream < 0) return Result::NoSoundtrack;
   const AVCodecParameters* par = s.input.format->streams[s.stream]->codecpar;
   const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-  if (!decoder || !PlayableCodec(par->codec_id)) {
+  if (!decoder || !PlayableSoundCodec(par->codec_id)) {
     const char* name = decoder ? decoder->name : avcodec_get_name(par->codec_id);
     return broken(std::string("the soundtrack's codec ") + name + " is not one the game plays");
   }
@@ -122,7 +122,7 @@ SoundtrackDecoder::Result SoundtrackDecoder::Run(State& s, int frequency, int ch
   if (rc >= 0) {
     s.codec->thread_count = 1;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kCodecWhitelist, 0);
+    av_dict_set(&options, "codec_whitelist", kSoundCodecs, 0);
     rc = avcodec_open2(s.codec, decoder, &options);
     av_dict_free(&options);
   }

@@ -49,9 +49,9 @@ bool VideoDecoder::isOpen() const { return s_ != nullptr; }
 namespace {
 // Promo videos are MP4 files of the common video codecs: libav's other decoders (images,
 // exotic formats) never see a downloaded file's bytes.
-constexpr const char* kCodecWhitelist = "h264,hevc,mpeg4,vp8,vp9,av1";
+constexpr const char* kPictureCodecs = "h264,hevc,mpeg4,vp8,vp9,av1";
 
-bool PlayableCodec(AVCodecID id) {
+bool PlayablePictureCodec(AVCodecID id) {
   return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_VP8 ||
          id == AV_CODEC_ID_VP9 || id == AV_CODEC_ID_AV1;
 }
@@ -61,7 +61,7 @@ bool VideoDecoder::Open(const std::string& path, int width, int height) {
   Close();
   error_.clear();
   s_ = std::make_unique<State>();
-  int rc = s_->input.OpenFile(path, kCodecWhitelist);
+  int rc = s_->input.OpenFile(path, kPictureCodecs);
   if (rc < 0) {
     error_ = "cannot open \"" + path + "\": " + AvText(rc);
     s_.reset();
@@ -74,7 +74,7 @@ bool VideoDecoder::OpenMemory(const uint8_t* data, size_t size, int width, int h
   Close();
   error_.clear();
   s_ = std::make_unique<State>();
-  int rc = s_->input.OpenMemory(data, size, kCodecWhitelist);
+  int rc = s_->input.OpenMemory(data, size, kPictureCodecs);
   if (rc < 0) {
     error_ = "not a video: " + AvText(rc);
     s_.reset();
@@ -97,7 +97,7 @@ bool VideoDecoder::Finish(int width, int height) {
   const AVCodec* decoder = nullptr;
   s_->stream = av_find_best_stream(s_->input.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (s_->stream < 0 || !decoder) return fail("no video stream that can be decoded");
-  if (!PlayableCodec(decoder->id)) return fail(std::string("the video's codec ") + decoder->name + " is not one the game plays");
+  if (!PlayablePictureCodec(decoder->id)) return fail(std::string("the video's codec ") + decoder->name + " is not one the game plays");
   AVStream* st = s_->input.format->streams[s_->stream];
   if (st->codecpar->width < 1 || st->codecpar->height < 1 || st->codecpar->width > kMaxSide ||
       st->codecpar->height > kMaxSide)
@@ -109,7 +109,7 @@ bool VideoDecoder::Finish(int width, int height) {
   if (rc >= 0) {
     s_->codec->thread_count = 1;  // the player's worker is the decoding thread
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kCodecWhitelist, 0);
+    av_dict_set(&options, "codec_whitelist", kPictureCodecs, 0);
     rc = avcodec_open2(s_->codec, decoder, &options);
     av_dict_free(&options);
   }
