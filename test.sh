@@ -49,9 +49,13 @@ mkdir "$stage/elsewhere"
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
   levels=$(ls assets/Levels/Level_*.json | sed 's/.*Level_\([0-9]*\)\.json/\1/' | sort -n | paste -sd, -)
   (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" verify "$levels" --jobs "$jobs")
-  # The swap search over every level at once (the difficulty rule compares blocks of five); the
-  # package is still checked when a level fails it.
-  (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" solve "$levels" --check --jobs "$jobs") || solve_failed=1
+  # The swap search in one run (the difficulty rule compares blocks of five); the package is
+  # still checked when a level fails it. A depth-2 search costs some 25 processor-seconds on a
+  # 2 x 3 board, 100-150 on a 3 x 3 and 1,500-2,500 on a 3 x 4, so this script searches levels 1
+  # to 25 and SOLVE_LEVELS=all searches every level (about half an hour on 15 cores).
+  searched=$levels
+  [ "${SOLVE_LEVELS:-}" = all ] || searched=$(echo "$levels" | tr , '\n' | awk '$1 <= 25' | paste -sd, -)
+  (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" solve "$searched" --check --jobs "$jobs") || solve_failed=1
 fi
 cpack --config build/release/CPackConfig.cmake -B "$stage/package" >/dev/null
 deb=$(ls "$stage"/package/*.deb)
