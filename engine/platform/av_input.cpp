@@ -1,6 +1,7 @@
 #include "engine/platform/av_input.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
@@ -57,6 +58,19 @@ int64_t AvInput::Seek(void* opaque, int64_t offset, int whence) {
   if (to < 0 || to > int64_t(in->size_)) return -1;
   in->pos_ = size_t(to);
   return to;
+}
+
+int OpenDecoder(const AVCodec* decoder, const AVCodecParameters* params, const char* codecs, AVCodecContext*& out) {
+  out = avcodec_alloc_context3(decoder);
+  if (!out) return AVERROR(ENOMEM);
+  int rc = avcodec_parameters_to_context(out, params);
+  if (rc < 0) return rc;
+  out->thread_count = 1;  // the player's worker is the decoding thread
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "codec_whitelist", codecs, 0);
+  rc = avcodec_open2(out, decoder, &options);
+  av_dict_free(&options);
+  return rc;
 }
 
 int AvInput::Open(const char* path, const char* codecs) {

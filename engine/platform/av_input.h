@@ -8,6 +8,9 @@
 #include <string>
 
 extern "C" {
+struct AVCodec;
+struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFormatContext;
 struct AVIOContext;
 }
@@ -16,6 +19,11 @@ namespace tickle {
 
 /// libav's text for an error code.
 std::string AvText(int code);
+
+/// Opens `decoder` for a stream described by `params` on the calling thread only, restricted to
+/// the decoders in `codecs`; `out` holds the context (also after a failure, for the caller to
+/// free). A libav error code (< 0) or 0.
+int OpenDecoder(const AVCodec* decoder, const AVCodecParameters* params, const char* codecs, AVCodecContext*& out);
 
 class AvInput {
  public:

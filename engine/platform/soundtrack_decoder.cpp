@@ -7,7 +7,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
 #include <libswresample/swresample.h>
 }
 
@@ -116,16 +115,7 @@ SoundtrackDecoder::Result SoundtrackDecoder::Run(State& s, int frequency, int ch
     const char* name = decoder ? decoder->name : avcodec_get_name(par->codec_id);
     return broken(std::string("the soundtrack's codec ") + name + " is not one the game plays");
   }
-  s.codec = avcodec_alloc_context3(decoder);
-  if (!s.codec) return broken("out of memory");
-  rc = avcodec_parameters_to_context(s.codec, par);
-  if (rc >= 0) {
-    s.codec->thread_count = 1;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kSoundCodecs, 0);
-    rc = avcodec_open2(s.codec, decoder, &options);
-    av_dict_free(&options);
-  }
+  rc = OpenDecoder(decoder, par, kSoundCodecs, s.codec);
   if (rc < 0) return broken("the soundtrack's decoder does not start: " + AvText(rc));
   s.frame = av_frame_alloc();
   s.packet = av_packet_alloc();

@@ -6,7 +6,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -103,16 +102,7 @@ bool VideoDecoder::Finish(int width, int height) {
       st->codecpar->height > kMaxSide)
     return fail("the video's size " + std::to_string(st->codecpar->width) + " x " +
                 std::to_string(st->codecpar->height) + " is out of range");
-  s_->codec = avcodec_alloc_context3(decoder);
-  if (!s_->codec) return fail("out of memory");
-  rc = avcodec_parameters_to_context(s_->codec, st->codecpar);
-  if (rc >= 0) {
-    s_->codec->thread_count = 1;  // the player's worker is the decoding thread
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kPictureCodecs, 0);
-    rc = avcodec_open2(s_->codec, decoder, &options);
-    av_dict_free(&options);
-  }
+  rc = OpenDecoder(decoder, st->codecpar, kPictureCodecs, s_->codec);
   if (rc < 0) return fail("the decoder does not start: " + AvText(rc));
   s_->frame = av_frame_alloc();
   s_->packet = av_packet_alloc();
