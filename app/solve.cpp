@@ -21,6 +21,7 @@
 #include "app/fork_footprint.h"
 #include "app/level_driver.h"
 #include "app/verify.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
@@ -740,6 +741,9 @@ void Play(Search& s) {
 [[noreturn]] void SearchLevel(Shared& sh, int n, const SolveOptions& options) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   LogCapture quiet(true);
+  // Every fork copies this process's memory map: the search hears nothing, so the sound files'
+  // bytes stay out of it.
+  AudioClip::KeepEncodedBytes(false);
   AppOptions o = LevelRun::Options(options.assets, {});
   o.temporaryDataDir = false;
   o.memoryPreferences = true;

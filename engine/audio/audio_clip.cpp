@@ -86,6 +86,8 @@ bool ReadOgg(const std::vector<uint8_t>& b, AudioClip& clip, std::string& error)
   return error = "Ogg stream without an end", false;
 }
 
+std::atomic<bool> keepEncodedBytes{true};
+
 std::shared_ptr<const AudioClip> ReadClipFile(const AssetFile& f) {
   filesRead.fetch_add(1, std::memory_order_relaxed);
   const std::string name = std::filesystem::path(f.path).stem().string();
@@ -94,6 +96,11 @@ std::shared_ptr<const AudioClip> ReadClipFile(const AssetFile& f) {
                              std::istreambuf_iterator<char>());
   std::string error;
   auto clip = in.bad() ? nullptr : AudioClip::FromBytes(name, f.display, std::move(bytes), error);
+  if (clip && !keepEncodedBytes.load(std::memory_order_relaxed)) {
+    auto lean = std::make_shared<AudioClip>(*clip);
+    lean->bytes = {};
+    return lean;
+  }
   if (clip) return clip;
   Log::Warning("[audio] " + f.display + ": " + (error.empty() ? "cannot be read" : error) +
                "; it plays as silence");
@@ -106,6 +113,8 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+void AudioClip::KeepEncodedBytes(bool keep) { keepEncodedBytes.store(keep, std::memory_order_relaxed); }
 
 std::shared_ptr<const AudioClip> AudioClip::FromBytes(std::string name, std::string file,
                                                       std::vector<uint8_t> bytes,

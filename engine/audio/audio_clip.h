@@ -42,6 +42,10 @@ class AudioClip {
   /// one a WAV file can say (no channels, no rate) or there are no samples.
   static std::shared_ptr<const AudioClip> FromPcm(std::string name, std::string file, int frequency,
                                                   int channels, const std::vector<int16_t>& samples);
+  /// Whether clips loaded from files from now on keep their encoded bytes (they do by default). A
+  /// process that hears nothing (the solver's search) drops them: the format and length stay,
+  /// only a backend that plays sound reads the bytes.
+  static void KeepEncodedBytes(bool keep);
   /// A clip that plays nothing, for a file that is missing or does not decode.
   static std::shared_ptr<const AudioClip> Silent(std::string name, std::string file);
   /// The clip at resource path `path` ("Sounds/tapToCell"): loaded and cached through Resources;

@@ -125,8 +125,18 @@ struct Dispatcher : btCollisionDispatcher {
   std::vector<TriggerTouch> triggerTouches;  // of the last step
 };
 
+/// Bullet's default pools hold 4,096 contact manifolds and as many collision algorithms (about
+/// 4.4 MB, every byte written when the pool is built). A board has a few dozen bodies; past the
+/// pool Bullet allocates as it goes, so a smaller pool changes nothing but the memory.
+inline btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct BulletParts {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{SmallPools()};
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
