@@ -127,11 +127,14 @@ ForkFootprint ReleaseUnusedLibrariesForForks() {
 
 void RestartWithSymbolsBound(char** argv) {
   const char* bound = std::getenv("LD_BIND_NOW");
-  if (bound && bound[0]) return;
+  const char* heap = std::getenv("TICKLE_COPYABLE_HEAP");
+  if (bound && bound[0] && heap && heap[0]) return;  // TICKLE_COPYABLE_HEAP=0: forks only
   setenv("LD_BIND_NOW", "1", 1);
+  setenv("TICKLE_COPYABLE_HEAP", "1", 1);
   std::fflush(nullptr);
   execv("/proc/self/exe", argv);
   unsetenv("LD_BIND_NOW");  // not started again: carry on as we are
+  unsetenv("TICKLE_COPYABLE_HEAP");
 }
 
 }  // namespace tickle

@@ -20,7 +20,9 @@ ForkFootprint ReleaseUnusedLibrariesForForks();
 /// Starts this program again (same arguments) with every symbol bound at load, unless it already
 /// was: a fork inherits the bound symbols, where each fork would otherwise look up again every
 /// function the parent had not called yet, and the libraries' dynamic sections can then go too.
-/// Returns only when the program was already started so, or when it cannot be started again.
+/// It also starts with a heap that can be copied (TICKLE_COPYABLE_HEAP=1, app/process_image.h),
+/// where the program has one. Returns only when the program was already started so, or when it
+/// cannot be started again.
 void RestartWithSymbolsBound(char** argv);
 
 }  // namespace tickle

@@ -9,6 +9,7 @@
 #include "app/app_context.h"
 #include "app/asset_locator.h"
 #include "app/fork_footprint.h"
+#include "app/process_image.h"
 #include "app/replay_recorder.h"
 #include "app/scenario.h"
 #include "app/script_file.h"
@@ -120,6 +121,9 @@ bool ParseLevels(const char* command, const std::string& list, std::vector<int>&
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef TICKLE_COPYABLE_HEAP
+  tickle::UseCopyableHeapIfStartedSo();
+#endif
   CLI::App cli{"Tickle the Ogre"};
   cli.require_subcommand(0, 1);
   cli.set_version_flag("--version", "tickle " TICKLE_VERSION);

@@ -1,5 +1,6 @@
 #include "app/solve.h"
 
+#include <sched.h>
 #include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -20,6 +21,7 @@
 
 #include "app/fork_footprint.h"
 #include "app/level_driver.h"
+#include "app/process_image.h"
 #include "app/verify.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
@@ -86,12 +88,25 @@ struct Example {
   SwapList seq;
 };
 
+/// What the search has learnt of the level's boards: which it has checked for being stuck, how
+/// boards and swaps played out (the memo), and which swaps rescued stuck checks.
+struct Tables {
+  std::atomic<uint64_t> seen[kSeenSlots]{};
+  std::atomic<uint64_t> memoKey[kMemoSlots]{};
+  std::atomic<uint32_t> memoValue[kMemoSlots]{};
+  // How often each pair decided a stuck check: the check tries the likeliest pairs first.
+  std::atomic<int32_t> rescuesByPair[kPairSlots]{};
+};
+
 /// What every process of one level's search adds to; lives in memory shared by the forks.
 struct Shared {
   std::atomic<int64_t> frames{0};
   std::atomic<int64_t> forks{0};
   std::atomic<int64_t> rescueForks{0};
   std::atomic<int64_t> stuckChecks{0};
+  std::atomic<int64_t> restores{0};  // images put back by processes that copy the game
+  std::atomic<int64_t> played{0};    // processes done with their share of a moment (ShareWhatWasLearnt)
+  std::atomic<int64_t> turn{0};      // whose turn it is to share what it learnt
   std::atomic<int32_t> sequences[kMaxDepth + 1]{};
   std::atomic<int32_t> wins[kMaxDepth + 1]{};
   std::atomic<int32_t> loses[kMaxDepth + 1]{};
@@ -105,12 +120,8 @@ struct Shared {
   std::atomic<int32_t> crashes{0};
   std::atomic_flag lock = ATOMIC_FLAG_INIT;
   Example fewest[kMaxDepth + 1], itemMissing, afterKill, stuckAt;
-  std::atomic<uint64_t> seen[kSeenSlots]{};
-  std::atomic<uint64_t> memoKey[kMemoSlots]{};
-  std::atomic<uint32_t> memoValue[kMemoSlots]{};
+  Tables tables;
   std::atomic<int64_t> memoHits{0};
-  // How often each pair decided a stuck check: the check tries the likeliest pairs first.
-  std::atomic<int32_t> rescuesByPair[kPairSlots]{};
   int mappings = 0, releasedMappings = 0;
   sem_t tokens;
   // Facts about the level, written by the search's first process.
@@ -121,6 +132,39 @@ struct Shared {
   int intendedA = -1, intendedB = -1;
   int hintSwaps = 0;  // swap steps among the hint steps
 };
+
+// The tables every process of the search reads (in memory they share). Where several processes
+// copy the game, each adds what it learns to its own `gLearnt` first, and all of them hand theirs
+// over one after the other, in a fixed order, each time they have played their share of the first
+// swaps of one moment (`ShareWhatWasLearnt`): so what a process knows at any point, and the
+// report, do not depend on how fast the processes ran.
+Tables* gTables = nullptr;
+Tables* gLearnt = nullptr;
+
+Tables* PrivateTables() {
+  void* mem = mmap(nullptr, sizeof(Tables), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) _exit(3);
+  return new (mem) Tables();
+}
+
+bool SeenIn(Tables& t, uint64_t signature, bool insert) {
+  for (int probe = 0; probe < kSeenSlots; ++probe) {
+    auto& slot = t.seen[(signature + uint64_t(probe)) & (kSeenSlots - 1)];
+    uint64_t cur = slot.load();
+    if (cur == signature) return true;
+    if (cur == 0) {
+      if (!insert) return false;
+      if (slot.compare_exchange_strong(cur, signature)) return false;
+      if (cur == signature) return true;
+    }
+  }
+  return false;  // table full: check again rather than skip
+}
+
+int32_t Rescues(int pair) {
+  return gTables->rescuesByPair[pair].load() + (gLearnt ? gLearnt->rescuesByPair[pair].load() : 0);
+}
+void AddRescue(int pair) { ++(gLearnt ? gLearnt : gTables)->rescuesByPair[pair]; }
 
 void Keep(Shared& sh, Example& ex, const SwapList& seq) {
   while (sh.lock.test_and_set(std::memory_order_acquire)) {
@@ -144,46 +188,56 @@ void Max(std::atomic<int32_t>& v, int32_t x) {
 }
 
 /// True the first time `signature` is offered.
-bool FirstSeen(Shared& sh, uint64_t signature) {
+bool FirstSeen(uint64_t signature) {
   if (signature == 0) signature = 1;
-  for (int probe = 0; probe < kSeenSlots; ++probe) {
-    auto& slot = sh.seen[(signature + uint64_t(probe)) & (kSeenSlots - 1)];
-    uint64_t cur = slot.load();
-    if (cur == signature) return false;
-    if (cur == 0) {
-      if (slot.compare_exchange_strong(cur, signature)) return true;
-      if (cur == signature) return false;
-    }
-  }
-  return true;  // table full: check again rather than skip
+  if (!gLearnt) return !SeenIn(*gTables, signature, true);
+  return !SeenIn(*gTables, signature, false) && !SeenIn(*gLearnt, signature, true);
 }
 
 // Set by the trace when a trap kills the character; forks inherit it.
 bool gKilled = false;
 
-/// The search as one process sees it.
-struct Search {
-  Shared* sh = nullptr;
-  World* world = nullptr;
-  Ref<Level> level;
-  double start = 0;
+// Whether the search copies the game inside its process (ProcessImage) rather than forking it,
+// and, when several processes share the search, which of the first swaps this one plays.
+bool gInProcess = false;
+int gWorker = 0, gWorkers = 1;
+
+/// Where one line of play stands: what a branch changes and puts back when it is done.
+struct Cursor {
   int depthLeft = 0;
   SwapList seq;
   const Cell* lastCell = nullptr;
   int32_t enteredAt = -1;  // frame the character entered its cell
   double lastDecision = -1;
-  bool ownsToken = false;
-  int64_t frames = 0;
   int32_t endFrame = 0;  // the sequence ends here undecided
-  // Looks at the board while no swap is left: (signature, frame), and how often each was seen.
-  std::vector<std::pair<uint64_t, int32_t>> looks;
-  std::unordered_map<uint64_t, std::pair<int32_t, int>> seenHere;
   const Cell* lookCell = nullptr;
   int32_t lastLook = -1000000;
-  // Set in a process whose swap is its last one: the memo key of (board before the drag, cells),
-  // and the frame of that decision.
+  // Set where the swap is the sequence's last one: the memo key of (board before the drag,
+  // cells), and the frame of that decision.
   uint64_t swapKey = 0;
   int32_t swapFrame = 0;
+};
+
+/// The search as one process sees it. It lives outside the heap a ProcessImage puts back.
+struct Search : Cursor {
+  Shared* sh = nullptr;
+  World* world = nullptr;
+  Level* level = nullptr;
+  double start = 0;
+  bool ownsToken = false;
+  int64_t frames = 0;
+  int64_t rootBranches = 0;  // first swaps met so far, for sharing them out between processes
+  int64_t rootMoments = 0;   // decision moments of the line without swaps met so far
+  // The images of the moments a branch starts from, one per swap of the sequence, and one for
+  // the stuck checks; kept from branch to branch so their memory is reused.
+  ProcessImage images[kMaxDepth + 2];
+  ProcessImage& ImageForBranch() { return images[seq.n]; }
+  ProcessImage& ImageForStuckCheck() { return images[kMaxDepth + 1]; }
+  // Looks at the board while no swap is left: (signature, frame), and how often each was seen.
+  std::vector<std::pair<uint64_t, int32_t>, OutsideHeap<std::pair<uint64_t, int32_t>>> looks;
+  std::unordered_map<uint64_t, std::pair<int32_t, int>, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                     OutsideHeap<std::pair<const uint64_t, std::pair<int32_t, int>>>>
+      seenHere;
 
   double Now() const { return world->timeExact() - start; }
   int32_t FrameNow() const { return int32_t(std::lround(Now() * 60.0)); }
@@ -192,6 +246,8 @@ struct Search {
     ++frames;
   }
   Board* GetBoard() const { return level ? level->board.get() : nullptr; }
+  Cursor Saved() const { return *this; }
+  void Resume(const Cursor& c) { static_cast<Cursor&>(*this) = c; }
   Cell* CellAt(int i) const {
     Board* b = GetBoard();
     return b && i < int(b->cells.size()) ? b->cells[size_t(i)].get() : nullptr;
@@ -265,7 +321,7 @@ bool MakeSwap(Search& s, int a, int b) {
   s.frames += 14;
   Vector3 now = ca->originalPos;
   if (std::fabs(now.x - target.x) > 0.01f || std::fabs(now.y - target.y) > 0.01f) return false;
-  if (Level* l = s.level.get()) s.lastCell = l->NearestCellToCharactor();
+  if (Level* l = s.level) s.lastCell = l->NearestCellToCharactor();
   return true;
 }
 
@@ -322,7 +378,7 @@ uint64_t MixObject(uint64_t h, const GameObject& o) {
 /// The board's signature: two moments with the same one play out the same.
 uint64_t Signature(const Search& s) {
   uint64_t h = 1469598103934665603ull;
-  Level* l = s.level.get();
+  Level* l = s.level;
   if (!l) return h;
   h = Mix(h, gKilled);
   h = Mix(h, int64_t(s.world->RoutineCount()));  // timers still running
@@ -365,40 +421,58 @@ uint32_t Pack(const End& e) {
 }
 End Unpack(uint32_t v) { return End{v & 3u, (v & 4u) != 0, (v & 8u) != 0, v >> 4}; }
 
-std::atomic<uint32_t>* MemoSlot(Shared& sh, uint64_t key, bool insert) {
+std::atomic<uint32_t>* MemoSlot(Tables& t, uint64_t key, bool insert) {
   if (key == 0) key = 1;
   for (int probe = 0; probe < 64; ++probe) {
     const size_t i = size_t((key + uint64_t(probe) * 0x9E3779B1ull) & (kMemoSlots - 1));
-    uint64_t cur = sh.memoKey[i].load();
-    if (cur == key) return &sh.memoValue[i];
+    uint64_t cur = t.memoKey[i].load();
+    if (cur == key) return &t.memoValue[i];
     if (cur == 0) {
       if (!insert) return nullptr;
-      if (sh.memoKey[i].compare_exchange_strong(cur, key) || cur == key) return &sh.memoValue[i];
+      if (t.memoKey[i].compare_exchange_strong(cur, key) || cur == key) return &t.memoValue[i];
     }
   }
   return nullptr;
 }
 
-void MemoPut(Shared& sh, uint64_t key, const End& e) {
-  std::atomic<uint32_t>* slot = MemoSlot(sh, key, true);
+/// What the memo knows of `key` (0: nothing).
+uint32_t MemoGet(uint64_t key) {
+  if (gLearnt)
+    if (std::atomic<uint32_t>* mine = MemoSlot(*gLearnt, key, false))
+      if (const uint32_t v = mine->load()) return v;
+  std::atomic<uint32_t>* slot = MemoSlot(*gTables, key, false);
+  return slot ? slot->load() : 0;
+}
+
+/// Whether `known` says no less than `e` would.
+bool KnowsNoLess(uint32_t known, const End& e) {
+  if (known == 0) return false;
+  const End old = Unpack(known);
+  return old.kind != kUndecided                             // an outcome is final
+         || (e.kind == kUndecided && old.after >= e.after);  // knows at least as long a time
+}
+
+void MemoPutIn(Tables& t, uint64_t key, const End& e) {
+  std::atomic<uint32_t>* slot = MemoSlot(t, key, true);
   if (!slot) return;
   const uint32_t v = Pack(e);
   uint32_t cur = slot->load();
-  for (;;) {
-    if (cur != 0) {
-      End old = Unpack(cur);
-      if (old.kind != kUndecided) return;                              // an outcome is final
-      if (e.kind == kUndecided && old.after >= e.after) return;        // knows no less
-    }
+  while (!KnowsNoLess(cur, e))
     if (slot->compare_exchange_weak(cur, v)) return;
-  }
+}
+
+void MemoPut(uint64_t key, const End& e) {
+  if (!gLearnt) return MemoPutIn(*gTables, key, e);
+  if (std::atomic<uint32_t>* shared = MemoSlot(*gTables, key, false))
+    if (KnowsNoLess(shared->load(), e)) return;
+  MemoPutIn(*gLearnt, key, e);
 }
 
 /// The key of a swap from a board. Which cell the character is put into at the press depends on
 /// where exactly it stands, so its place counts to a hundredth of a unit here.
 uint64_t SwapKey(const Search& s, uint64_t boardBefore, int a, int b) {
   uint64_t h = Mix(Mix(boardBefore, 0x5a5a5a5a), a * kMaxCells + b);
-  if (Level* l = s.level.get())
+  if (Level* l = s.level)
     if (Charactor* hero = l->charactor.get()) {
       const Vector3 p = hero->transform()->position();
       h = Mix(Mix(h, int64_t(Q(p.x, 0.01f))), int64_t(Q(p.y, 0.01f)));
@@ -409,8 +483,7 @@ uint64_t SwapKey(const Search& s, uint64_t boardBefore, int a, int b) {
 /// What the memo knows of swapping `a` and `b` from a board, `left` frames before the end; false
 /// when it does not know enough.
 bool KnownSwap(Shared& sh, uint64_t key, int32_t left, End& out) {
-  std::atomic<uint32_t>* slot = MemoSlot(sh, key, false);
-  const uint32_t v = slot ? slot->load() : 0;
+  const uint32_t v = MemoGet(key);
   if (!v) return false;
   End e = Unpack(v);
   if (e.kind == kNoSwap || ((e.kind == kWin || e.kind == kLose) && int32_t(e.after) <= left)) {
@@ -429,7 +502,7 @@ void RememberSwap(Search& s, End e) {
   if (!s.swapKey) return;
   if (e.kind != kNoSwap && e.after != kForever)
     e.after = std::min<uint32_t>(kForever - 1, e.after + uint32_t(s.FrameNow() - s.swapFrame));
-  MemoPut(*s.sh, s.swapKey, e);
+  MemoPut(s.swapKey, e);
 }
 
 template <class F>
@@ -445,7 +518,7 @@ void ForEachPair(const Search& s, F&& f) {
 }
 
 bool Decided(const Search& s) {
-  Level* l = s.level.get();
+  Level* l = s.level;
   return !l || l->isWin || l->isLose;
 }
 
@@ -457,7 +530,7 @@ bool ItemMissing(const Level& level) {
 
 End EndNow(const Search& s) {
   End e;
-  Level* l = s.level.get();
+  Level* l = s.level;
   if (l && l->isWin) {
     e.kind = kWin;
     e.itemMissing = ItemMissing(*l);
@@ -471,7 +544,7 @@ End EndNow(const Search& s) {
 /// Looks at the board (on entering a cell, and every second): ends the play-out when the memo
 /// knows how this board ends or when the board repeats. True when `end` is set.
 bool Look(Search& s, End& end) {
-  Level* l = s.level.get();
+  Level* l = s.level;
   const Cell* cell = l ? l->NearestCellToCharactor() : nullptr;
   const int32_t f = s.FrameNow();
   if (cell == s.lookCell && f - s.lastLook < kSampleGap) return false;
@@ -479,19 +552,17 @@ bool Look(Search& s, End& end) {
   s.lastLook = f;
   const uint64_t sig = Signature(s);
   const int32_t left = s.endFrame - f;
-  if (std::atomic<uint32_t>* slot = MemoSlot(*s.sh, sig, false)) {
-    if (const uint32_t v = slot->load()) {
-      End known = Unpack(v);
-      if (known.kind != kUndecided && int32_t(known.after) <= left) {
-        end = known;
-        ++s.sh->memoHits;
-        return true;
-      }
-      if (int32_t(known.after) >= left) {
-        end = End{kUndecided, false, gKilled, uint32_t(left)};
-        ++s.sh->memoHits;
-        return true;
-      }
+  if (const uint32_t v = MemoGet(sig)) {
+    End known = Unpack(v);
+    if (known.kind != kUndecided && int32_t(known.after) <= left) {
+      end = known;
+      ++s.sh->memoHits;
+      return true;
+    }
+    if (int32_t(known.after) >= left) {
+      end = End{kUndecided, false, gKilled, uint32_t(left)};
+      ++s.sh->memoHits;
+      return true;
     }
   }
   auto& seen = s.seenHere[sig];
@@ -529,7 +600,7 @@ End PlayOut(Search& s) {
   for (const auto& [sig, f] : s.looks) {
     End e = end;
     if (e.after != kForever) e.after = std::min<uint32_t>(kForever - 1, e.after + uint32_t(now - f));
-    MemoPut(*s.sh, sig, e);
+    MemoPut(sig, e);
   }
   return end;
 }
@@ -538,7 +609,7 @@ End PlayOut(Search& s) {
 /// cell the character is in and which way it walks, what is collected and what is dead.
 uint64_t BoardSignature(const Search& s) {
   uint64_t h = Mix(1469598103934665603ull, gKilled);
-  Level* l = s.level.get();
+  Level* l = s.level;
   if (!l) return h;
   const Cell* heroCell = l->NearestCellToCharactor();
   for (int i = 0; i < s.CellCount(); ++i)
@@ -556,7 +627,7 @@ uint64_t BoardSignature(const Search& s) {
 /// An undecided sequence is stuck when no single further swap, tried at three moments, decides
 /// the level. Each board (as a player sees it) is checked once per level.
 void CheckStuck(Search& s) {
-  if (!FirstSeen(*s.sh, BoardSignature(s))) return;
+  if (!FirstSeen(BoardSignature(s))) return;
   ++s.sh->stuckChecks;
   constexpr int32_t kTry = int32_t(kStuckTry * 60) + 14;  // the drag, then the play-out
   for (int moment = 0; moment < kStuckMoments; ++moment) {
@@ -567,7 +638,7 @@ void CheckStuck(Search& s) {
     const int32_t frame = s.FrameNow();
     // Whether some swap decides the level does not depend on the order they are tried in; the
     // pairs that decided earlier checks usually decide this one too, so they go first.
-    std::vector<std::pair<int, int>> pairs;
+    std::vector<std::pair<int, int>, OutsideHeap<std::pair<int, int>>> pairs;
     ForEachPair(s, [&](int a, int b) {
       pairs.push_back({a, b});
       return true;
@@ -579,15 +650,43 @@ void CheckStuck(Search& s) {
         if (s.CellAt(i) == heroCell) hero = i;
     auto likelihood = [&](const std::pair<int, int>& p) {
       const int64_t moved = p.first == hero || p.second == hero;
-      return moved * (int64_t(1) << 32) + s.sh->rescuesByPair[p.first * kMaxCells + p.second].load();
+      return moved * (int64_t(1) << 32) + Rescues(p.first * kMaxCells + p.second);
     };
     std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& x, const auto& y) { return likelihood(x) > likelihood(y); });
     bool rescued = false;
+    ProcessImage& image = s.ImageForStuckCheck();
+    bool taken = false;
+    // Plays the swap and tells the memo how it ended; true when it decided the level.
+    auto rescue = [&](int a, int b, uint64_t key) {
+      s.swapKey = key;
+      s.swapFrame = frame;
+      End e;
+      e.kind = kNoSwap;
+      if (MakeSwap(s, a, b)) {
+        s.endFrame = frame + kTry;
+        e = PlayOut(s);
+      }
+      RememberSwap(s, e);
+      return e.kind == kWin || e.kind == kLose;
+    };
     auto tryPair = [&](int a, int b) {
       const uint64_t key = SwapKey(s, before, a, b);
       End known;
       if (KnownSwap(*s.sh, key, kTry, known)) {
         rescued = known.kind == kWin || known.kind == kLose;
+        return !rescued;
+      }
+      if (gInProcess) {
+        if (!taken) {
+          image.Take();
+          taken = true;
+        }
+        const Cursor saved = s.Saved();
+        rescued = rescue(a, b, key);
+        image.Restore();
+        s.Resume(saved);
+        ++s.sh->restores;
+        ++s.sh->rescueForks;
         return !rescued;
       }
       std::fflush(stdout);
@@ -596,17 +695,9 @@ void CheckStuck(Search& s) {
       if (pid == 0) {
         s.ownsToken = false;
         s.frames = 0;
-        s.swapKey = key;
-        s.swapFrame = frame;
-        End e;
-        e.kind = kNoSwap;
-        if (MakeSwap(s, a, b)) {
-          s.endFrame = frame + kTry;
-          e = PlayOut(s);
-        }
-        RememberSwap(s, e);
+        const bool decided = rescue(a, b, key);
         s.sh->frames += s.frames;
-        _exit(e.kind == kWin || e.kind == kLose ? 1 : 0);
+        _exit(decided ? 1 : 0);
       }
       ++s.sh->rescueForks;
       int status = 0;
@@ -618,7 +709,7 @@ void CheckStuck(Search& s) {
     };
     for (const auto& [a, b] : pairs)
       if (!tryPair(a, b)) {
-        ++s.sh->rescuesByPair[a * kMaxCells + b];
+        AddRescue(a * kMaxCells + b);
         break;
       }
     if (rescued) return;
@@ -664,7 +755,7 @@ void Leaf(Search& s, const End& e) {
 /// A decision moment: a player acts a moment after the character has entered a new cell (when
 /// it is well inside it), or a second after the last decision.
 bool DecisionMoment(Search& s) {
-  Level* l = s.level.get();
+  Level* l = s.level;
   const Cell* now = l ? l->NearestCellToCharactor() : nullptr;
   const double t = s.Now();
   const int32_t f = s.FrameNow();
@@ -681,12 +772,69 @@ bool DecisionMoment(Search& s) {
 
 void Play(Search& s);
 
+/// Hands what this process learnt while it played its share of the first swaps of one moment
+/// (`phase` counts those moments) over to the shared tables, after the processes before it and
+/// before those after it, and waits for all of them.
+void ShareWhatWasLearnt(Shared& sh, int64_t phase) {
+  auto waitFor = [&](std::atomic<int64_t>& counter, int64_t value) {
+    const auto since = std::chrono::steady_clock::now();
+    for (int i = 0; counter.load() < value; ++i) {
+      if (i < 64) {
+        sched_yield();
+        continue;
+      }
+      usleep(200);
+      // A process that died never takes its turn: give up rather than wait for ever.
+      if (std::chrono::steady_clock::now() - since > std::chrono::minutes(30)) _exit(4);
+    }
+  };
+  // Nobody hands over before everybody has played: the shared tables stay as they were while any
+  // process still plays the moment.
+  ++sh.played;
+  waitFor(sh.played, (phase + 1) * gWorkers);
+  waitFor(sh.turn, phase * gWorkers + gWorker);
+  Tables& learnt = *gLearnt;
+  for (int i = 0; i < kMemoSlots; ++i)
+    if (const uint64_t key = learnt.memoKey[i].load())
+      if (const uint32_t v = learnt.memoValue[i].load()) MemoPutIn(*gTables, key, Unpack(v));
+  for (auto& slot : learnt.seen)
+    if (const uint64_t sig = slot.load()) SeenIn(*gTables, sig, true);
+  for (int p = 0; p < kPairSlots; ++p) gTables->rescuesByPair[p] += learnt.rescuesByPair[p].load();
+  std::memset(static_cast<void*>(&learnt), 0, sizeof(Tables));
+  ++sh.turn;
+  waitFor(sh.turn, (phase + 1) * gWorkers);
+}
+
+/// Plays one swap from the current moment and the rest of its sequence (`Play`), then puts the
+/// game and the search's cursor back as they were: from the image, or by ending the forked process.
+template <class F>
+void PlayBranch(Search& s, ProcessImage& image, bool& taken, F&& body) {
+  if (gInProcess) {
+    if (!taken) {
+      image.Take();
+      taken = true;
+    }
+    const Cursor saved = s.Saved();
+    body();
+    image.Restore();
+    s.Resume(saved);
+    ++s.sh->restores;
+  } else if (Fork(s)) {
+    body();
+    EndProcess(s);
+  }
+}
+
 void Branch(Search& s) {
   s.lastDecision = s.Now();
   const int32_t frame = s.FrameNow();
   const bool last = s.depthLeft == 1;
+  const bool root = s.seq.n == 0;
   const uint64_t before = last ? Signature(s) : 0;
+  ProcessImage& image = s.ImageForBranch();
+  bool taken = false;
   ForEachPair(s, [&](int a, int b) {
+    if (root && gWorkers > 1 && s.rootBranches++ % gWorkers != gWorker) return true;
     const SwapAt swap{frame, int8_t(a), int8_t(b)};
     const uint64_t key = last ? SwapKey(s, before, a, b) : 0;
     End known;
@@ -700,25 +848,23 @@ void Branch(Search& s) {
       }
       return true;
     }
-    if (Fork(s)) {
+    PlayBranch(s, image, taken, [&] {
       s.swapKey = key;
       s.swapFrame = frame;
       if (!MakeSwap(s, a, b)) {  // the same as not swapping: not a sequence of its own
         RememberSwap(s, End{kNoSwap, false, false, 0});
-        EndProcess(s);
+        return;
       }
       s.seq.s[s.seq.n++] = swap;
       --s.depthLeft;
       s.lastDecision = s.Now();
       Play(s);
-      EndProcess(s);
-    }
+    });
     return true;
   });
+  if (root && gLearnt) ShareWhatWasLearnt(*s.sh, s.rootMoments++);
 }
 
-/// Plays this process's sequence on: branches at each decision moment while swaps are left, and
-/// ends at the first outcome or at 20 s.
 void Play(Search& s) {
   for (;;) {
     if (s.depthLeft == 0) {
@@ -728,7 +874,8 @@ void Play(Search& s) {
       return;
     }
     if (Decided(s) || s.FrameNow() >= s.endFrame) {
-      Leaf(s, Decided(s) ? EndNow(s) : End{kUndecided, false, gKilled, 0});
+      // The sequence without swaps is every process's; the first one counts it.
+      if (s.seq.n > 0 || gWorker == 0) Leaf(s, Decided(s) ? EndNow(s) : End{kUndecided, false, gKilled, 0});
       return;
     }
     if (DecisionMoment(s)) Branch(s);
@@ -740,14 +887,16 @@ void Play(Search& s) {
 /// every process of the search (they are re-parented to it when their own parent ends first).
 [[noreturn]] void SearchLevel(Shared& sh, int n, const SolveOptions& options) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  LogCapture quiet(true);
+  // What the game is made of lives in the heap, where an image of the process can put it back;
+  // never on this stack.
+  new LogCapture(true);
   // Every fork copies this process's memory map: the search hears nothing, so the sound files'
   // bytes stay out of it.
   AudioClip::KeepEncodedBytes(false);
   AppOptions o = LevelRun::Options(options.assets, {});
   o.temporaryDataDir = false;
   o.memoryPreferences = true;
-  LevelRun run(o);
+  LevelRun& run = *new LevelRun(o);
   const int sink = Trace::AddSink([](std::string_view kind, const std::vector<TraceField>& fields) {
     if (kind != "event") return;
     for (const TraceField& f : fields)
@@ -760,6 +909,8 @@ void Play(Search& s) {
   // A fork copies only this thread: the SDK simulations' threads stop first, so no child waits
   // on a thread it does not have (the search needs no services).
   run.app.sdks().Shutdown();
+  gInProcess = ProcessImage::Available();
+  gTables = &sh.tables;
   Search s;
   s.sh = &sh;
   s.world = &run.app.world();
@@ -784,6 +935,23 @@ void Play(Search& s) {
     if (sh.intendedA > sh.intendedB) std::swap(sh.intendedA, sh.intendedB);
   }
   s.lastCell = level->NearestCellToCharactor();
+  if (gInProcess) {
+    // Each process plays the line without swaps and its share of the first swaps.
+    gWorkers = options.jobs;
+    for (int w = 1; w < options.jobs; ++w) {
+      std::fflush(stdout);
+      const pid_t pid = fork();
+      if (pid < 0) _exit(3);  // the others would wait for its turns
+      if (pid == 0) {
+        gWorker = w;
+        gLearnt = PrivateTables();
+        Play(s);
+        sh.frames += s.frames;
+        _exit(0);
+      }
+    }
+  }
+  if (gInProcess && options.jobs > 1) gLearnt = PrivateTables();
   Play(s);
   sh.frames += s.frames;
   sem_post(&sh.tokens);  // this process only waits from now on
@@ -849,7 +1017,7 @@ struct Report {
   // hint steps win; -1 when none does or it was not measured.
   bool hintWindowMeasured = false;
   int32_t hintEarliest = -1, hintLatest = -1;
-  int64_t frames = 0, forks = 0, memoHits = 0, rescueForks = 0, stuckChecks = 0;
+  int64_t frames = 0, forks = 0, memoHits = 0, rescueForks = 0, stuckChecks = 0, restores = 0;
   int mappings = 0, releasedMappings = 0;
   double seconds = 0;
 
@@ -902,6 +1070,7 @@ Report SolveLevel(int n, const SolveOptions& options) {
   }
   r.memoHits = sh->memoHits;
   r.rescueForks = sh->rescueForks;
+  r.restores = sh->restores;
   r.stuckChecks = sh->stuckChecks;
   r.winsItemMissing = sh->winsItemMissing;
   r.winsAfterKill = sh->winsAfterKill;
@@ -955,10 +1124,13 @@ void PrintText(const Report& r) {
   std::printf("  wins after a kill: %d%s\n", r.winsAfterKill, example(r.afterKill).c_str());
   std::printf("  stuck states: %d%s\n", r.stuck, example(r.stuckAt).c_str());
   std::printf(
-      "  searched %d sequences, %lld frames, %lld forks, %lld known boards; %lld stuck checks with %lld forks; "
-      "forks inherit %d of %d mappings; %.1f s\n",
+      "  searched %d sequences, %lld frames, %lld forks, %lld known boards; %lld stuck checks with %lld tries; ",
       r.TotalSequences(), (long long)r.frames, (long long)r.forks, (long long)r.memoHits, (long long)r.stuckChecks,
-      (long long)r.rescueForks, r.mappings - r.releasedMappings, r.mappings, r.seconds);
+      (long long)r.rescueForks);
+  if (r.restores > 0)
+    std::printf("the game copied in-process, %lld copies put back; %.1f s\n", (long long)r.restores, r.seconds);
+  else
+    std::printf("forks inherit %d of %d mappings; %.1f s\n", r.mappings - r.releasedMappings, r.mappings, r.seconds);
 }
 
 void PrintJson(const Report& r) {

@@ -98,7 +98,7 @@ std::shared_ptr<const AudioClip> ReadClipFile(const AssetFile& f) {
   auto clip = in.bad() ? nullptr : AudioClip::FromBytes(name, f.display, std::move(bytes), error);
   if (clip && !keepEncodedBytes.load(std::memory_order_relaxed)) {
     auto lean = std::make_shared<AudioClip>(*clip);
-    lean->bytes = {};
+    std::vector<uint8_t>().swap(lean->bytes);  // the copy's bytes go, capacity and all
     return lean;
   }
   if (clip) return clip;

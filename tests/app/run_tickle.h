@@ -10,9 +10,11 @@ namespace tickle {
 
 using TickleRun = ShellRun;
 
-/// `tickle ARGS`; standard error goes through `errFile`.
-inline TickleRun RunTickle(const std::string& args, const std::filesystem::path& errFile) {
-  std::string cmd = std::string(TICKLE_BINARY_DIR) + "/app/tickle " + args + " 2>" + errFile.string();
+/// `tickle ARGS`, with `env` ("NAME=VALUE ...") added to its environment; standard error goes
+/// through `errFile`.
+inline TickleRun RunTickle(const std::string& args, const std::filesystem::path& errFile, const std::string& env = "") {
+  std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(TICKLE_BINARY_DIR) + "/app/tickle " + args +
+                    " 2>" + errFile.string();
   return RunShell(cmd, errFile);
 }
 

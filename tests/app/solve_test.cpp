@@ -87,6 +87,27 @@ TEST_F(Solve, FindsTheFewestSwapsTheirWindowAndTheSameFiguresWithMoreJobs) {
   EXPECT_EQ(Figures(one.out), Figures(three.out));
 }
 
+// The search copies the game inside its process where the program's heap allows it, and forks it
+// otherwise (TICKLE_COPYABLE_HEAP=0, and in sanitizer builds): both must see the same game, frame
+// for frame. The level with the feather lets items, wins and losses all happen.
+TEST_F(Solve, CopyingTheGameInProcessPlaysExactlyAsForkingIt) {
+  SolveRun copied = Solve_("1-2 --json");
+  SolveRun forked = RunTickle("solve 1-2 --json --assets " + (dir_ / "assets").string(), dir_ / "stderr.txt",
+                              "TICKLE_COPYABLE_HEAP=0 LD_BIND_NOW=1");
+  ASSERT_EQ(copied.status, 0) << copied.err;
+  ASSERT_EQ(forked.status, 0) << forked.err;
+  auto withoutSeconds = [](std::string json) {
+    for (size_t at = 0; (at = json.find(R"(,"seconds":)", at)) != std::string::npos;) json.erase(at, json.find('}', at) - at);
+    return json;
+  };
+  EXPECT_EQ(withoutSeconds(copied.out), withoutSeconds(forked.out));
+  EXPECT_NE(copied.out.find(R"("swaps":2,"sequences":)"), std::string::npos) << copied.out;
+  // The program's own allocator carries a whole game too (it only starts so for searches).
+  SolveRun verify = RunTickle("verify 1-2 --assets " + (dir_ / "assets").string(), dir_ / "stderr.txt",
+                              "TICKLE_COPYABLE_HEAP=1");
+  EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+}
+
 TEST_F(Solve, CheckFailsOnAStrayItemAndOnAStuckHero) {
   SolveRun r = Solve_("1-3 --depth 1 --check --jobs 2");
   EXPECT_EQ(r.status, 1) << r.out << r.err;
