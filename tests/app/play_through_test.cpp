@@ -101,6 +101,15 @@ TEST_F(PlayThrough, TheMenusListAndPopupsAllTakePart) {
       {R"("name":"Fade","action":"open")", 50},
   };
   for (const Screen& s : screens) EXPECT_GE(Records({s.open}).size(), s.atLeast) << s.open;
+  // The tutorial card's OK button takes it away while the level plays on: each card closes
+  // before its level is decided (a decided level takes a card still open with it).
+  bool cardOpen = false;
+  for (const std::string& r : records_) {
+    if (Has(r, R"("name":"TutorialPopup")")) cardOpen = Has(r, R"("action":"open")");
+    if (Has(r, R"("kind":"outcome")")) {
+      EXPECT_FALSE(cardOpen) << "a card still open at " << r;
+    }
+  }
   // What a popup covered is given back: no screen but the list is left open at the end.
   for (const char* name : {"WinPopup", "RatePopup", "TutorialPopup", "Ad", "GamePlay", "MainMenu"}) {
     const std::string tag = std::string("\"name\":\"") + name + "\"";

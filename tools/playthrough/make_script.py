@@ -151,7 +151,11 @@ class Player:
         for _ in range(20):
             records = self.run(probe=True)
             loads = [r["frame"] for r in records if r["kind"] == "level" and r["action"] == "load" and r["id"] == level]
-            if loads and loads[-1] > self.last_load:
+            fading = False
+            for r in records:
+                if r["kind"] == "screen" and r["name"] == "Fade":
+                    fading = r["action"] == "open"
+            if loads and loads[-1] > self.last_load and not fading:
                 break
             self.add("wait 0.25")  # the fade still covers the board
         else:
