@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/io/preferences.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/recycling_scroller.h"
@@ -10,7 +11,10 @@
 #include "game/core/game_controller.h"
 #include "game/level/board.h"
 #include "game/level/cell.h"
+#include "game/level/hint.h"
+#include "game/level/item_base.h"
 #include "game/level/level.h"
+#include "game/objects/traps.h"
 #include "game/ui/list_level.h"
 #include "game/ui/ui_controller.h"
 
@@ -68,6 +72,23 @@ std::optional<Vector2> CellScreenCentre(const Cell& cell) {
   if (!cam) return std::nullopt;
   Vector3 p = cam->WorldToScreenPoint(cell.transform()->position());
   return Vector2{p.x, p.y};
+}
+
+bool CharactorClearOf(const Level& level, const Cell& a, const Cell& b) {
+  const Cell* in = level.NearestCellToCharactor();
+  return in != &a && in != &b && a.Distance() > 2.5f && b.Distance() > 2.5f;
+}
+
+bool HintEventDone(const Level& level, size_t step) {
+  if (step >= level.hints.size()) return false;
+  const Hint* hint = level.hints[step].get();
+  if (!hint || hint->originalCell || hint->targetCell) return false;
+  const ItemBase* item = hint->itemCollect.get();
+  if (!item || item->Collected()) return true;
+  // A switch never counts as collected: it has fired once its collider is off.
+  if (const auto* trigger = dynamic_cast<const TrapSwitch*>(item))
+    if (const Collider* used = trigger->_collider.get(); used && !used->enabled()) return true;
+  return level.hintShowed && level.CurrentHintStep() > int(step);
 }
 
 bool DragCell(World& world, const Cell& from, const Cell& to) {

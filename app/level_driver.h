@@ -38,6 +38,13 @@ bool RunFramesUntil(World& world, double seconds, const std::function<bool()>& d
 Cell* BoardCell(int index);
 /// Where the main camera shows the centre of `cell`, in screen pixels; empty without a camera.
 std::optional<Vector2> CellScreenCentre(const Cell& cell);
+/// Whether a player would swap `a` and `b` now: the character stands in neither of them and is
+/// well clear of both centres (more than 2.5 units: half a cell, and a margin for the frames of
+/// the press).
+bool CharactorClearOf(const Level& level, const Cell& a, const Cell& b);
+/// Whether the event of hint step `step` has happened: its item or trap is collected or gone, or
+/// a shown hint has moved past it. False for a swap step or one out of range.
+bool HintEventDone(const Level& level, size_t step);
 /// Presses on `from`, moves to `to` over 0.2 s and releases. False when there is no camera.
 bool DragCell(World& world, const Cell& from, const Cell& to);
 /// The active button whose object is named `name` that a tap would reach: the last interactable

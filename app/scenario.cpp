@@ -19,6 +19,8 @@
 #include "engine/view/screen.h"
 #include "game/core/game_controller.h"
 #include "game/level/cell.h"
+#include "game/level/hint.h"
+#include "game/level/item_base.h"
 #include "game/level/level.h"
 #include "sdk/simulated_sdks.h"
 #include "game/ui/ui_controller.h"
@@ -249,6 +251,7 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     return true;
   }
   if (cmd == "until") {
+    if (w.size() >= 2 && (w[1] == "clear" || w[1] == "step")) return UntilOnBoard(w);
     if (!expect(3)) return false;
     double s = 0;
     if (!ParseSeconds(w[2], s)) return false;
@@ -262,7 +265,7 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     } else if (what == "popup") {
       ok = RunFramesUntil(world, s, [] { return UIController::instance && UIController::instance->IsPopupOpen(); });
     } else {
-      return Fail("until needs win, lose or popup, not \"" + what + "\"");
+      return Fail("until needs win, lose, popup, clear or step, not \"" + what + "\"");
     }
     if (!ok) return Fail("until " + what + ": not reached within " + w[2] + " s");
     return true;
@@ -278,6 +281,41 @@ bool ScenarioRunner::RunLine(const std::vector<std::string>& w) {
     return true;
   }
   return Fail("unknown command \"" + cmd + "\"");
+}
+
+// `until clear A B S` waits for the moment a player swaps cells A and B, `until step I S` for
+// the item or trap of hint step I; either ends early once the level is decided.
+bool ScenarioRunner::UntilOnBoard(const std::vector<std::string>& w) {
+  const bool clear = w[1] == "clear";
+  const size_t words = clear ? 5 : 4;
+  if (w.size() != words)
+    return Fail("\"until " + w[1] + "\" takes " + std::to_string(words - 1) + " argument(s)");
+  int a = 0, b = 0;
+  double s = 0;
+  if (!ParseInt(w[2], a) || (clear && !ParseInt(w[3], b)) || !ParseSeconds(w.back(), s)) return false;
+  Level* level = GameController::CurrentLevel();
+  if (!level) return Fail("until " + w[1] + ": no level is loaded");
+  Ref<Level> ref(level);
+  std::function<bool()> done;
+  if (clear) {
+    Cell* from = BoardCell(a);
+    Cell* to = BoardCell(b);
+    if (!from || !to) return Fail("until clear: the board has no cell " + std::to_string(from ? b : a));
+    Ref<Cell> fromRef(from), toRef(to);
+    done = [ref, fromRef, toRef] {
+      return !ref || !fromRef || !toRef || ref->isWin || ref->isLose ||
+             CharactorClearOf(*ref, *fromRef, *toRef);
+    };
+  } else {
+    const Hint* hint = a >= 0 && size_t(a) < level->hints.size() ? level->hints[size_t(a)].get() : nullptr;
+    if (!hint) return Fail("until step: the level has no hint step " + w[2]);
+    if (!hint->itemCollect) return Fail("until step: hint step " + w[2] + " is a swap, not an item or trap");
+    const size_t step = size_t(a);
+    done = [ref, step] { return !ref || ref->isWin || ref->isLose || HintEventDone(*ref, step); };
+  }
+  if (!RunFramesUntil(app_.world(), s, done))
+    return Fail("until " + w[1] + ": not reached within " + w.back() + " s");
+  return true;
 }
 
 bool ScenarioRunner::FrameCall(const std::vector<std::string>& w) {

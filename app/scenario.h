@@ -39,6 +39,7 @@ class ScenarioRunner {
   bool RunLine(const std::vector<std::string>& words);
   bool RunSameFrame(const std::string& line);
   bool FrameCall(const std::vector<std::string>& words);
+  bool UntilOnBoard(const std::vector<std::string>& words);
   bool Shot(const std::string& file);
   bool Fail(const std::string& message);
   bool EnsureStarted();

@@ -32,9 +32,6 @@ std::string Seconds(double s) {
   return buf;
 }
 
-/// The cell the character stands in (its nearest cell).
-const Cell* HeroCell(const Level& level) { return level.NearestCellToCharactor(); }
-
 /// Plays the hint steps as a player would; with `firstSwapAt` >= 0 the first swap step is made
 /// that many seconds into the level, wherever the character is then.
 std::string Solve(LevelRun& run, Level* level, double& solvedSeconds, double firstSwapAt = -1) {
@@ -50,11 +47,9 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds, double fir
     if (!ref) return "the level went away";
     if (!step) return "hint step " + std::to_string(i) + " is missing";
     if (ref->isLose) return "lost during hint step " + std::to_string(i);
-    if (ItemBase* item = step->itemCollect.get()) {
-      Ref<ItemBase> wanted(item);
+    if (step->itemCollect) {
       bool done = RunFramesUntil(w, kStepTimeout, [&] {
-        return !ref || ref->isLose || ref->isWin || !wanted || wanted->Collected() ||
-               (ref->hintShowed && ref->CurrentHintStep() > int(i));
+        return !ref || ref->isLose || ref->isWin || HintEventDone(*ref, i);
       });
       if (!done) return "hint step " + std::to_string(i) + ": its item or trap was not reached";
       continue;
@@ -67,12 +62,8 @@ std::string Solve(LevelRun& run, Level* level, double& solvedSeconds, double fir
       if (left < -1e-6) return "the steps before the first swap take longer than " + Seconds(firstSwapAt) + " s";
       RunFramesUntil(w, left, [&] { return !ref || ref->isLose || ref->isWin; });
     } else {
-      // A player moves two cells while the character is well inside neither of them (half a
-      // cell is 2 units; the extra margin covers the frames of the press).
       RunFramesUntil(w, kStepTimeout, [&] {
-        if (!ref || ref->isLose || ref->isWin) return true;
-        const Cell* in = HeroCell(*ref);
-        return in != from && in != to && from->Distance() > 2.5f && to->Distance() > 2.5f;
+        return !ref || ref->isLose || ref->isWin || CharactorClearOf(*ref, *from, *to);
       });
     }
     firstSwap = false;

@@ -56,6 +56,15 @@ TEST_F(Sim, ScriptErrorsNameTheirLineAndStopTheRun) {
       {"wait nan\n", ":1: bad time \"nan\""},
       {"wait inf\n", ":1: bad time \"inf\""},
       {"load 3\nuntil win 1e9\n", ":2: bad time \"1e9\""},
+      // the board waits need a loaded level, its cells and its hint steps
+      {"prefs set FirstOpenKey int 0\nstart\nuntil clear 0 1 5\n", ":3: until clear: no level is loaded"},
+      {"load 3\nuntil clear 0 1\n", ":2: \"until clear\" takes 4 argument(s)"},
+      {"load 3\nuntil clear 0 1 5\n", ":2: until clear: the board has no cell 0"},
+      {"load 3\nuntil step 0 5 6\n", ":2: \"until step\" takes 3 argument(s)"},
+      {"load 3\nuntil step 4 5\n", ":2: until step: the level has no hint step 4"},
+      {"load 3\nuntil step 0 5\n", ":2: until step: hint step 0 is a swap, not an item or trap"},
+      {"load 3\nuntil step x 5\n", ":2: bad whole number \"x\""},
+      {"load 3\nuntil door 5\n", ":2: until needs win, lose, popup, clear or step, not \"door\""},
       // 1e39 is a double but no float
       {"prefs set Speed float 1e39\n", ":1: bad number \"1e39\""},
       {"press 1 2; wait 1\n", ":1: only press, move, release, wheel and key share a line, not \"wait\""},
