@@ -36,8 +36,9 @@ void AddCommon(CLI::App& cmd, Common& c,
   cmd.add_option("--seed", c.seed, "Seed of the random generator")->capture_default_str();
 }
 
+/// Runs a scenario script; with a window size it is shown in a window as it runs.
 int RunScript(const Common& c, const std::string& scriptName, const std::string& text,
-              const std::string& tracePath) {
+              const std::string& tracePath, int windowWidth = 0, int windowHeight = 0) {
   const bool toStdout = tracePath.empty() || tracePath == "-";
   const char* traceName = toStdout ? "standard output" : tracePath.c_str();
   std::FILE* out = stdout;
@@ -60,9 +61,11 @@ int RunScript(const Common& c, const std::string& scriptName, const std::string&
     tickle::AppContext app(options);
     if (app.ok()) {
       tickle::TraceWriter trace(out, app.world());
+      std::unique_ptr<tickle::ScriptWindow> shown;
+      if (windowWidth > 0) shown = tickle::ScriptWindow::Open(app, windowWidth, windowHeight);
       tickle::ScenarioRunner runner(app, scriptName);
       runner.SetShotHook(tickle::DrawFramePng);
-      status = runner.Run(text);
+      status = windowWidth > 0 && !shown ? 1 : runner.Run(text);
       if (status != 0) std::fprintf(stderr, "%s\n", runner.error().c_str());
       app.Quit();
       error = trace.Finish();
@@ -145,6 +148,8 @@ int main(int argc, char** argv) {
   CLI::App* sim = cli.add_subcommand("sim", "Run a scenario script and write its trace");
   sim->add_option("SCRIPT", script, "Scenario script")->required();
   sim->add_option("--trace", tracePath, "Trace file, - for standard output")->capture_default_str();
+  bool simWindow = false;
+  sim->add_flag("--window", simWindow, "Show the run in a window (of --size) at 60 frames a second");
   AddCommon(*sim, simOpts);
 
   Common verifyOpts;
@@ -205,7 +210,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    return RunScript(simOpts, script, text, tracePath);
+    int w = 0, h = 0;
+    if (simWindow && !ParseSize("", windowSize, w, h)) return 2;
+    return RunScript(simOpts, script, text, tracePath, w, h);
   }
   std::vector<int> levels;
   if (*verify) {

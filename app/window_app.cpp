@@ -342,4 +342,52 @@ int RunWindow(AppContext& app, const WindowOptions& options) {
   return status;
 }
 
+std::unique_ptr<ScriptWindow> ScriptWindow::Open(AppContext& app, int width, int height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("[app] no window: SDL video does not start (") + SDL_GetError() + ")");
+    return nullptr;
+  }
+  SDL_Window* window = SDL_CreateWindow("Tickle the Ogre", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                        height, SDL_WINDOW_ALLOW_HIGHDPI);
+  std::unique_ptr<SdlRenderBackend> backend = window ? SdlRenderBackend::CreateForWindow(window) : nullptr;
+  if (!backend) {
+    if (window) SDL_DestroyWindow(window);
+    Log::Error(std::string("[app] no window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  std::unique_ptr<ScriptWindow> shown(new ScriptWindow(app));
+  shown->window_ = window;
+  backend->SetAspectRange(kGameAspects);
+  FollowDrawableSize(*backend);
+  World& world = app.world();
+  world.System<RenderSystem>()->SetBackend(std::move(backend));
+  ScriptWindow* self = shown.get();
+  world.SetEndOfFrameHook([self] { self->FrameShown(); });
+  self->last_ = SDL_GetPerformanceCounter();
+  return shown;
+}
+
+void ScriptWindow::FrameShown() {
+  for (SDL_Event e; SDL_PollEvent(&e);)
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      closed_ = true;
+      SDL_HideWindow(static_cast<SDL_Window*>(window_));
+    }
+  if (closed_) return;
+  // One frame every 1/60 s, as the game runs on a phone; the game's own clock is fixed.
+  const double perSecond = double(SDL_GetPerformanceFrequency());
+  const double left = 1.0 / kDefaultFrameRate - double(SDL_GetPerformanceCounter() - last_) / perSecond;
+  if (left > 0.001) SDL_Delay(Uint32(left * 1000.0));
+  last_ = SDL_GetPerformanceCounter();
+}
+
+ScriptWindow::~ScriptWindow() {
+  World& world = app_.world();
+  world.SetEndOfFrameHook(nullptr);
+  world.System<RenderSystem>()->SetBackend(nullptr);
+  SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
 }  // namespace tickle

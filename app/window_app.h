@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tickle {
 
@@ -35,5 +36,26 @@ bool CanOpenWindow();
 /// window or scene could be made (after an error line), or when a recorded replay could not be
 /// written completely.
 int RunWindow(AppContext& app, const WindowOptions& options = {});
+
+/// Shows a scenario script's frames in a window as it runs (`tickle sim SCRIPT --window`): the
+/// world draws into a window of `width` x `height` points, one frame every 1/60 s of real time,
+/// while the script plays on the game's fixed clock exactly as it does headless. Closing the
+/// window lets the script run on unseen, as fast as it can. Null (after an error line) when no
+/// window opens; the world draws into nothing again once it is destroyed.
+class ScriptWindow {
+ public:
+  static std::unique_ptr<ScriptWindow> Open(AppContext& app, int width, int height);
+  ~ScriptWindow();
+  ScriptWindow(const ScriptWindow&) = delete;
+  ScriptWindow& operator=(const ScriptWindow&) = delete;
+
+ private:
+  explicit ScriptWindow(AppContext& app) : app_(app) {}
+  void FrameShown();
+  AppContext& app_;
+  void* window_ = nullptr;  // SDL_Window
+  bool closed_ = false;
+  uint64_t last_ = 0;
+};
 
 }  // namespace tickle

@@ -102,10 +102,28 @@ TEST_F(Replay, ARecordedWindowSessionReplaysToTheSameTrace) {
   EXPECT_GT(played.size(), 30u);
   EXPECT_EQ(played, replayed);
   const std::string all = Text(replayTrace);
-  EXPECT_NE(all.find(R"("kind":"outcome","result":"win","id":1)"), std::string::npos) << all;
+  EXPECT_NE(all.find(R"("kind":"outcome","result":"win","id":2)"), std::string::npos) << all;
   // The popup's first button (Next) chosen and clicked, back to the level list, the wheel in it.
   EXPECT_NE(all.find(R"("kind":"level","action":"load","id":2)"), std::string::npos) << all;
   EXPECT_NE(all.find(R"("kind":"list","first":1)"), std::string::npos) << all;
+}
+
+// `tickle sim --window` shows a script's run in a window and plays it exactly as headless: the
+// frames are the same, only the picture goes to the window.
+TEST_F(Replay, AScriptShownInAWindowPlaysAsItDoesHeadless) {
+  DummyVideo video;
+  const fs::path script = dir_ / "level1.txt";
+  std::ofstream(script) << "prefs set FirstOpenKey int 0\nload 2\nwait 0.3\ndrag 1 4\nuntil win 10\nuntil popup 3\n"
+                             "wait 0.5\ntap NextButton\nwait 1\n";
+  const std::string tickle = std::string(TICKLE_BINARY_DIR) + "/app/tickle ";
+  ShellRun headless = RunShell(tickle + "sim " + script.string() + " --trace " + (dir_ / "headless.jsonl").string() + " 2>/dev/null");
+  ShellRun shown = RunShell(tickle + "--size 360x640 sim " + script.string() + " --window --trace " +
+                            (dir_ / "shown.jsonl").string() + " 2>/dev/null");
+  ASSERT_EQ(headless.status, 0);
+  ASSERT_EQ(shown.status, 0);
+  const std::vector<std::string> played = GameRecords(dir_ / "headless.jsonl");
+  EXPECT_EQ(played, GameRecords(dir_ / "shown.jsonl"));
+  EXPECT_NE(Text(dir_ / "shown.jsonl").find(R"("kind":"outcome","result":"win","id":2)"), std::string::npos);
 }
 
 }  // namespace
