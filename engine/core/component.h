@@ -97,6 +97,7 @@ class Component : public Object {
   bool destroyed_ = false;
   uint8_t wants_ = kWantsUpdate | kWantsFixedUpdate | kWantsLateUpdate;
   int32_t behaviourIndex_ = -1;  // slot in the world's list of live components
+  int32_t phaseIndex_[3] = {-1, -1, -1};  // slots in the world's lists per frame phase
 };
 
 }  // namespace tickle

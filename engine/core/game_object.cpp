@@ -14,13 +14,16 @@ GameObject::~GameObject() {
   // Children go first, then components, then the transform (member order does this too; spelt
   // out because components' destructors may still look at children's Refs).
   children_.clear();
+  ForgetFoundComponents();
   components_.clear();
+  ForgetFoundComponents();
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  ForgetFoundComponents();
   if (activeInHierarchy_ && !destroying_) world_->Activate(raw);
   return raw;
 }

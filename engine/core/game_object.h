@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -55,14 +56,23 @@ class GameObject : public Object {
   /// Adds an already constructed component (the template loader uses it).
   Component* AttachComponent(std::unique_ptr<Component> c);
 
+  /// The first component (in attachment order) that is a T and not destroyed, or null.
   template <class T>
   T* GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) {
       return const_cast<Transform*>(&transform_);
     } else {
+      const std::type_info* type = &typeid(T);
+      for (const FoundComponent& f : found_)
+        if (f.type == type) return static_cast<T*>(f.component);
+      T* first = nullptr;
       for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
-      return nullptr;
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+          first = t;
+          break;
+        }
+      found_.push_back({type, const_cast<std::remove_const_t<T>*>(first)});
+      return first;
     }
   }
   template <class T>
@@ -113,6 +123,15 @@ class GameObject : public Object {
   }
   void PropagateActive(bool parentActive);
   bool inDestruction() const;
+  /// Called whenever a component is attached, marked destroyed or removed.
+  void ForgetFoundComponents() const { found_.clear(); }
+
+  // What GetComponent<T> answered, per T, since the components last changed: lookups by type run
+  // every frame (layout, physics messages, game code) and a type test per component is dear.
+  struct FoundComponent {
+    const std::type_info* type;
+    void* component;  // the T*, or null for none
+  };
 
   World* world_;
   std::string name_;
@@ -126,6 +145,7 @@ class GameObject : public Object {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
+  mutable std::vector<FoundComponent> found_;
 };
 
 }  // namespace tickle

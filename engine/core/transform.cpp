@@ -160,6 +160,7 @@ void Transform::UpdateCache() const {
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
+  inverseValid_ = false;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -207,8 +208,19 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   SetRotation(q);
 }
 
+const Matrix4x4& Transform::WorldInverse() const {
+  UpdateCache();
+  if (!inverseValid_) {
+    worldInverse_ = world_.Inverse();
+    inverseValid_ = true;
+  }
+  return worldInverse_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return WorldInverse(); }
+
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-  return localToWorldMatrix().Inverse().MultiplyPoint(p);
+  return WorldInverse().MultiplyPoint(p);
 }
 
 void Transform::MarkDirty() {

@@ -53,7 +53,7 @@ class Transform : public Component {
   Vector3 forward() const { return rotation() * Vector3::Forward(); }
 
   const Matrix4x4& localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+  Matrix4x4 worldToLocalMatrix() const;
   Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint(p); }
   Vector3 InverseTransformPoint(const Vector3& p) const;
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -72,13 +72,18 @@ class Transform : public Component {
   friend class GameObject;
   void MarkDirty();  // this and every descendant
   void UpdateCache() const;
+  const Matrix4x4& WorldInverse() const;
 
   Vector3 localPosition_{};
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4x4 world_{};
   mutable Quaternion worldRotation_{};
+  // world_'s inverse, for points set in world space under this transform (a simulated body's
+  // pose written back every step); computed on first use after each change of world_.
+  mutable Matrix4x4 worldInverse_{};
   mutable bool dirty_ = true;
+  mutable bool inverseValid_ = false;
   uint64_t version_ = 1;
 };
 

@@ -37,7 +37,14 @@ namespace tickle {
 namespace {
 World* currentWorld = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
+constexpr int kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2;
 }  // namespace
+
+uint8_t World::PhaseBit(int phase) {
+  constexpr uint8_t bits[3] = {Component::kWantsFixedUpdate, Component::kWantsUpdate,
+                               Component::kWantsLateUpdate};
+  return bits[phase];
+}
 
 struct World::RoutineEntry {
   uint64_t id = 0;
@@ -190,11 +197,13 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   if (!ref) return;
   c->destroyed_ = true;
-  StopRoutinesOf(c);
   GameObject* go = c->gameObject();
+  go->ForgetFoundComponents();
+  StopRoutinesOf(c);
   auto& list = go->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  go->ForgetFoundComponents();
 }
 
 void World::DestroyTree(GameObject* root) {
@@ -233,6 +242,7 @@ void World::DestroyTree(GameObject* root) {
   });
   eachComponent([&](Component* c) {
     c->destroyed_ = true;
+    c->gameObject()->ForgetFoundComponents();
     StopRoutinesOf(c);
   });
   for (auto& ref : order)
@@ -274,6 +284,11 @@ void World::Enable(Component* c) {
   c->live_ = true;
   c->behaviourIndex_ = int32_t(behaviours_.size());
   behaviours_.push_back(c);
+  for (int p = 0; p < 3; ++p) {
+    if (!(c->wants_ & PhaseBit(p))) continue;
+    c->phaseIndex_[p] = int32_t(phases_[p].size());
+    phases_[p].push_back(c);
+  }
   if (!c->started_) pendingStart_.emplace_back(c);
   c->OnEnable();
 }
@@ -286,6 +301,12 @@ void World::Disable(Component* c, bool stopRoutines) {
       behaviours_[size_t(c->behaviourIndex_)] = nullptr;
       ++behaviourHoles_;
       c->behaviourIndex_ = -1;
+    }
+    for (int p = 0; p < 3; ++p) {
+      if (c->phaseIndex_[p] < 0) continue;
+      phases_[p][size_t(c->phaseIndex_[p])] = nullptr;
+      ++phaseHoles_[p];
+      c->phaseIndex_[p] = -1;
     }
     c->OnDisable();
   }
@@ -305,34 +326,52 @@ void World::FlushPendingStarts() {
 }
 
 void World::CompactBehaviours() {
-  if (iterating_ > 0 || behaviourHoles_ == 0 || behaviourHoles_ * 4 < behaviours_.size()) return;
-  size_t out = 0;
-  for (Component* c : behaviours_) {
-    if (!c) continue;
-    c->behaviourIndex_ = int32_t(out);
-    behaviours_[out++] = c;
+  if (iterating_ > 0) return;
+  if (behaviourHoles_ > 0 && behaviourHoles_ * 4 >= behaviours_.size()) {
+    size_t out = 0;
+    for (Component* c : behaviours_) {
+      if (!c) continue;
+      c->behaviourIndex_ = int32_t(out);
+      behaviours_[out++] = c;
+    }
+    behaviours_.resize(out);
+    behaviourHoles_ = 0;
   }
-  behaviours_.resize(out);
-  behaviourHoles_ = 0;
+  for (int p = 0; p < 3; ++p) {
+    auto& list = phases_[p];
+    if (phaseHoles_[p] == 0 || phaseHoles_[p] * 4 < list.size()) continue;
+    size_t out = 0;
+    for (Component* c : list) {
+      if (!c) continue;
+      c->phaseIndex_[p] = int32_t(out);
+      list[out++] = c;
+    }
+    list.resize(out);
+    phaseHoles_[p] = 0;
+  }
 }
 
-// Runs `call` on every live, started component that wants it, over the list as it was when the
-// phase began. Holes (components disabled meanwhile) are skipped.
-#define TICKLE_RUN_PHASE(bit, call)                                \
-  do {                                                             \
-    ++iterating_;                                                  \
-    const size_t n = behaviours_.size();                           \
-    for (size_t i = 0; i < n; ++i) {                               \
-      Component* c = behaviours_[i];                               \
-      if (c && c->started_ && (c->wants_ & Component::bit)) c->call(); \
-    }                                                              \
-    --iterating_;                                                  \
-  } while (0)
-
-void World::RunFixedUpdates() { TICKLE_RUN_PHASE(kWantsFixedUpdate, FixedUpdate); }
-void World::RunUpdates() { TICKLE_RUN_PHASE(kWantsUpdate, Update); }
-void World::RunLateUpdates() { TICKLE_RUN_PHASE(kWantsLateUpdate, LateUpdate); }
-#undef TICKLE_RUN_PHASE
+// Runs `call` on every started component of the phase's list as it was when the phase began.
+// Holes (components disabled meanwhile) are skipped; a component whose call was the base
+// version (it does not take the phase) leaves the list.
+void World::RunPhase(int phase, void (Component::*call)()) {
+  ++iterating_;
+  auto& list = phases_[phase];
+  const uint8_t bit = PhaseBit(phase);
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_ || !(c->wants_ & bit)) continue;
+    (c->*call)();
+    // The slot is null when the call disabled or destroyed its component.
+    if (list[i] == c && !(c->wants_ & bit)) {
+      list[i] = nullptr;
+      ++phaseHoles_[phase];
+      c->phaseIndex_[phase] = -1;
+    }
+  }
+  --iterating_;
+}
 
 void World::SetPaused(bool paused) {
   ++iterating_;
@@ -483,7 +522,7 @@ void World::Frame(double realDeltaSeconds) {
     fixedTime_ += fixedDeltaTime_;
     inFixed_ = true;
     FlushPendingStarts();
-    RunFixedUpdates();
+    RunPhase(kFixedPhase, &Component::FixedUpdate);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(fixedDeltaTime_);
     ++fixedStepCount_;
     ResumeFixedRoutines();
@@ -492,7 +531,7 @@ void World::Frame(double realDeltaSeconds) {
 
   input_.BeginFrame();
   FlushPendingStarts();
-  RunUpdates();
+  RunPhase(kUpdatePhase, &Component::Update);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdate();
 
   FlushPendingStarts();
@@ -501,7 +540,7 @@ void World::Frame(double realDeltaSeconds) {
 
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(deltaTime_);
   FlushPendingStarts();
-  RunLateUpdates();
+  RunPhase(kLatePhase, &Component::LateUpdate);
   ProcessDestroyQueue();
 
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();

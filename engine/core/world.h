@@ -183,9 +183,8 @@ class World {
   void Attach(std::unique_ptr<GameObject> go, GameObject* parent, int index = -1);
 
   void FlushPendingStarts();
-  void RunFixedUpdates();
-  void RunUpdates();
-  void RunLateUpdates();
+  void RunPhase(int phase, void (Component::*call)());
+  static uint8_t PhaseBit(int phase);  // the Component::wants_ bit of phases_[phase]
   void ResumeRoutines(bool endOfFrame);
   void ResumeFixedRoutines();
   void Resume(RoutineEntry& e);
@@ -198,6 +197,11 @@ class World {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> behaviours_;  // live components in enable order (null = removed)
   size_t behaviourHoles_ = 0;
+  // Per frame phase (FixedUpdate, Update, LateUpdate), the live components that still take it,
+  // in enable order (null = removed): most components override none of them, and a walk over
+  // every live one to find the few that do cost more than the calls.
+  std::vector<Component*> phases_[3];
+  size_t phaseHoles_[3] = {};
   int iterating_ = 0;
   std::vector<Ref<Component>> pendingStart_;
 

@@ -181,6 +181,70 @@ TEST_F(Lifecycle, FindsComponentsOnSelfChildrenParentsAndInTheWorld) {
   EXPECT_EQ(root->transform()->Find("mid/leaf"), leaf->transform());
 }
 
+// The answers of GetComponent are remembered per type: every change of an object's components
+// must show in the next lookup.
+TEST_F(Lifecycle, GetComponentFollowsComponentsAsTheyComeAndGo) {
+  struct Other : Component {};
+  GameObject* go = world.CreateGameObject("a");
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  auto* a = go->AddComponent<Recorder>(&j, "A");
+  auto* other = go->AddComponent<Other>();
+  auto* b = go->AddComponent<Recorder>(&j, "B");
+  EXPECT_EQ(go->GetComponent<Recorder>(), a);
+  EXPECT_EQ(go->GetComponent<Other>(), other);
+  EXPECT_EQ(go->GetComponent<Component>(), a);
+  world.DestroyImmediate(a);
+  EXPECT_EQ(go->GetComponent<Recorder>(), b);
+  EXPECT_EQ(go->GetComponent<Component>(), other);
+  Destroy(b);
+  EXPECT_EQ(go->GetComponent<Recorder>(), b);  // until the deferred destruction runs
+  world.Frame();
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  auto* c = go->AddComponent<Recorder>(&j, "C");
+  EXPECT_EQ(go->GetComponent<Recorder>(), c);
+  EXPECT_EQ(go->GetComponent<Other>(), other);
+}
+
+// Each frame phase keeps its own list in enable order: a component switched off and on again
+// during a phase misses the rest of that phase and goes to the end of every list, and so it
+// stays after the lists close the gaps left by switched-off components.
+TEST_F(Lifecycle, PhasesKeepEnableOrderThroughTogglesAndCompaction) {
+  struct Toggler : Recorder {
+    using Recorder::Recorder;
+    Component* target = nullptr;
+    void Update() override {
+      Recorder::Update();
+      if (!target) return;
+      target->SetEnabled(false);
+      target->SetEnabled(true);
+      target = nullptr;
+    }
+  };
+  std::vector<Recorder*> r;
+  GameObject* go = world.CreateGameObject("a");
+  auto* first = go->AddComponent<Toggler>(&j, "R0");
+  r.push_back(first);
+  for (int i = 1; i < 8; ++i) r.push_back(go->AddComponent<Recorder>(&j, "R" + std::to_string(i)));
+  world.Frame();
+  j.Take();
+  first->target = r[1];
+  world.Frame();
+  EXPECT_EQ(j.Take(), (Lines{"R0.Update", "R1.OnDisable", "R1.OnEnable", "R2.Update", "R3.Update",
+                             "R4.Update", "R5.Update", "R6.Update", "R7.Update", "R0.LateUpdate",
+                             "R2.LateUpdate", "R3.LateUpdate", "R4.LateUpdate", "R5.LateUpdate",
+                             "R6.LateUpdate", "R7.LateUpdate", "R1.LateUpdate"}));
+  for (int i : {2, 3, 4}) r[size_t(i)]->SetEnabled(false);  // enough gaps to close at the frame's end
+  world.Frame();
+  j.Take();
+  r[3]->SetEnabled(true);
+  r[6]->SetEnabled(false);
+  EXPECT_EQ(j.Take(), (Lines{"R3.OnEnable", "R6.OnDisable"}));
+  world.Frame();
+  EXPECT_EQ(j.Take(), (Lines{"R0.Update", "R5.Update", "R7.Update", "R1.Update", "R3.Update",
+                             "R0.LateUpdate", "R5.LateUpdate", "R7.LateUpdate", "R1.LateUpdate",
+                             "R3.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, PauseAndQuitReachLiveComponents) {
   struct P : Component {
     std::vector<int> seen;
