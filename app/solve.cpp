@@ -104,6 +104,7 @@ struct Shared {
   std::atomic<int64_t> forks{0};
   std::atomic<int64_t> rescueForks{0};
   std::atomic<int64_t> stuckChecks{0};
+  std::atomic<int64_t> stuckFrames{0};  // frames played by stuck checks (in-process)
   std::atomic<int64_t> restores{0};  // images put back by processes that copy the game
   std::atomic<int64_t> played{0};    // processes done with their share of a moment (ShareWhatWasLearnt)
   std::atomic<int64_t> turn{0};      // whose turn it is to share what it learnt
@@ -629,6 +630,11 @@ uint64_t BoardSignature(const Search& s) {
 void CheckStuck(Search& s) {
   if (!FirstSeen(BoardSignature(s))) return;
   ++s.sh->stuckChecks;
+  struct Spent {
+    Search& s;
+    int64_t from;
+    ~Spent() { s.sh->stuckFrames += s.frames - from; }
+  } spent{s, s.frames};
   constexpr int32_t kTry = int32_t(kStuckTry * 60) + 14;  // the drag, then the play-out
   for (int moment = 0; moment < kStuckMoments; ++moment) {
     if (moment > 0)
@@ -1017,7 +1023,7 @@ struct Report {
   // hint steps win; -1 when none does or it was not measured.
   bool hintWindowMeasured = false;
   int32_t hintEarliest = -1, hintLatest = -1;
-  int64_t frames = 0, forks = 0, memoHits = 0, rescueForks = 0, stuckChecks = 0, restores = 0;
+  int64_t frames = 0, forks = 0, memoHits = 0, rescueForks = 0, stuckChecks = 0, restores = 0, stuckFrames = 0;
   int mappings = 0, releasedMappings = 0;
   double seconds = 0;
 
@@ -1071,6 +1077,7 @@ Report SolveLevel(int n, const SolveOptions& options) {
   r.memoHits = sh->memoHits;
   r.rescueForks = sh->rescueForks;
   r.restores = sh->restores;
+  r.stuckFrames = sh->stuckFrames;
   r.stuckChecks = sh->stuckChecks;
   r.winsItemMissing = sh->winsItemMissing;
   r.winsAfterKill = sh->winsAfterKill;
@@ -1128,7 +1135,8 @@ void PrintText(const Report& r) {
       r.TotalSequences(), (long long)r.frames, (long long)r.forks, (long long)r.memoHits, (long long)r.stuckChecks,
       (long long)r.rescueForks);
   if (r.restores > 0)
-    std::printf("the game copied in-process, %lld copies put back; %.1f s\n", (long long)r.restores, r.seconds);
+    std::printf("%lld of the frames in stuck checks; the game copied in-process, %lld copies put back; %.1f s\n",
+                (long long)r.stuckFrames, (long long)r.restores, r.seconds);
   else
     std::printf("forks inherit %d of %d mappings; %.1f s\n", r.mappings - r.releasedMappings, r.mappings, r.seconds);
 }

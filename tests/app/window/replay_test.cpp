@@ -102,7 +102,7 @@ TEST_F(Replay, ARecordedWindowSessionReplaysToTheSameTrace) {
   EXPECT_GT(played.size(), 30u);
   EXPECT_EQ(played, replayed);
   const std::string all = Text(replayTrace);
-  EXPECT_NE(all.find(R"("kind":"outcome","result":"win","id":2)"), std::string::npos) << all;
+  EXPECT_NE(all.find(R"("kind":"outcome","result":"win","id":1)"), std::string::npos) << all;
   // The popup's first button (Next) chosen and clicked, back to the level list, the wheel in it.
   EXPECT_NE(all.find(R"("kind":"level","action":"load","id":2)"), std::string::npos) << all;
   EXPECT_NE(all.find(R"("kind":"list","first":1)"), std::string::npos) << all;
