@@ -49,12 +49,18 @@ mkdir "$stage/elsewhere"
 if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
   levels=$(ls assets/Levels/Level_*.json | sed 's/.*Level_\([0-9]*\)\.json/\1/' | sort -n | paste -sd, -)
   (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" verify "$levels" --jobs "$jobs")
-  # The swap search in one run (the difficulty rule compares blocks of five); the package is
-  # still checked when a level fails it. A depth-2 search costs some 25 processor-seconds on a
-  # 2 x 3 board, 100-150 on a 3 x 3 and 1,500-2,500 on a 3 x 4, so this script searches levels 1
-  # to 25 and SOLVE_LEVELS=all searches every level (about half an hour on 15 cores).
-  searched=$levels
-  [ "${SOLVE_LEVELS:-}" = all ] || searched=$(echo "$levels" | tr , '\n' | awk '$1 <= 25' | paste -sd, -)
+  # The swap search in one run (the difficulty rule compares blocks of five); the package is still
+  # checked when a level fails it. A depth-2 search costs some 5-20 processor-seconds on a 2 x 3
+  # board, 30-100 on a 3 x 3 and 100-300 on a 3 x 4 (levels 36-50; about 55 processor-minutes
+  # for all fifty), so with six jobs or more every level is searched, and with fewer levels 1 to
+  # 35, which keeps the level checks of a two-core machine near ten minutes. SOLVE_LEVELS=all
+  # searches every level anyway, SOLVE_LEVELS=LIST only those.
+  searched=${SOLVE_LEVELS:-}
+  if [ -z "$searched" ]; then
+    searched=$levels
+    [ "$jobs" -ge 6 ] || searched=$(echo "$levels" | tr , '\n' | awk '$1 <= 35' | paste -sd, -)
+  fi
+  [ "$searched" != all ] || searched=$levels
   (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" solve "$searched" --check --jobs "$jobs") || solve_failed=1
 fi
 cpack --config build/release/CPackConfig.cmake -B "$stage/package" >/dev/null
