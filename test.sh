@@ -50,10 +50,10 @@ if ls assets/Levels/Level_*.json >/dev/null 2>&1; then
   levels=$(ls assets/Levels/Level_*.json | sed 's/.*Level_\([0-9]*\)\.json/\1/' | sort -n | paste -sd, -)
   (cd "$stage/elsewhere" && "$stage/prefix/bin/tickle" verify "$levels" --jobs "$jobs")
   # The swap search in one run (the difficulty rule compares blocks of five); the package is still
-  # checked when a level fails it. A depth-2 search costs some 5-20 processor-seconds on a 2 x 3
-  # board, 30-100 on a 3 x 3 and 100-300 on a 3 x 4 (levels 36-50; about 55 processor-minutes
-  # for all fifty), so with six jobs or more every level is searched, and with fewer levels 1 to
-  # 35, which keeps the level checks of a two-core machine near ten minutes. SOLVE_LEVELS=all
+  # checked when a level fails it. A depth-2 search costs some 2-25 processor-seconds on a 2 x 3
+  # board, 20-90 on a 3 x 3 and 60-330 on a 3 x 4 (levels 36-50; about 50 processor-minutes for
+  # all fifty, 27 minutes on two cores), so with six jobs or more every level is searched, and
+  # with fewer levels 1 to 35, which keeps the level checks of a two-core machine near ten minutes. SOLVE_LEVELS=all
   # searches every level anyway, SOLVE_LEVELS=LIST only those.
   searched=${SOLVE_LEVELS:-}
   if [ -z "$searched" ]; then
