@@ -156,8 +156,6 @@ void Give(void* p) {
 
 size_t UsableSize(void* p) { return ClassSize(int(HeaderOf(p)->sizeClass)); }
 
-size_t Used() { return gMode == 2 ? Books().top : 0; }
-
 // The parts of the heap an image keeps, in address order: everything up to the last block handed
 // out, less the insides of large free blocks (what a free block holds does not matter).
 void ForEachKept(void (*keep)(const char* start, size_t bytes, void* context), void* context) {
@@ -265,7 +263,7 @@ namespace tickle {
 
 void UseCopyableHeapIfStartedSo() {
   if (!Ours()) return;
-  SetCopyableHeap(CopyableHeap{gBase, &Used, &ForEachKept});
+  SetCopyableHeap(CopyableHeap{&ForEachKept});
 }
 
 }  // namespace tickle

@@ -82,7 +82,7 @@ int Threads() {
 
 void SetCopyableHeap(CopyableHeap heap) { gHeap = heap; }
 
-bool ProcessImage::Available() { return gHeap.base && gHeap.used && gHeap.forEachKept && Threads() == 1; }
+bool ProcessImage::Available() { return gHeap.forEachKept && Threads() == 1; }
 
 ProcessImage::~ProcessImage() {
   if (buffer_) munmap(buffer_, capacity_);

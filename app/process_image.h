@@ -24,8 +24,6 @@ void __libc_free(void*);
 namespace tickle {
 
 struct CopyableHeap {
-  char* base = nullptr;
-  size_t (*used)() = nullptr;  // bytes from `base` in use now
   /// Calls `keep` for each part of the heap an image must hold, in address order.
   void (*forEachKept)(void (*keep)(const char* start, size_t bytes, void* context), void* context) = nullptr;
 };

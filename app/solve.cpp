@@ -625,6 +625,26 @@ uint64_t BoardSignature(const Search& s) {
   return h;
 }
 
+/// Plays one swap from the current moment and the rest of its sequence (`Play`), then puts the
+/// game and the search's cursor back as they were: from the image, or by ending the forked process.
+template <class F>
+void PlayBranch(Search& s, ProcessImage& image, bool& taken, F&& body) {
+  if (gInProcess) {
+    if (!taken) {
+      image.Take();
+      taken = true;
+    }
+    const Cursor saved = s.Saved();
+    body();
+    image.Restore();
+    s.Resume(saved);
+    ++s.sh->restores;
+  } else if (Fork(s)) {
+    body();
+    EndProcess(s);
+  }
+}
+
 /// An undecided sequence is stuck when no single further swap, tried at three moments, decides
 /// the level. Each board (as a player sees it) is checked once per level.
 void CheckStuck(Search& s) {
@@ -683,15 +703,7 @@ void CheckStuck(Search& s) {
         return !rescued;
       }
       if (gInProcess) {
-        if (!taken) {
-          image.Take();
-          taken = true;
-        }
-        const Cursor saved = s.Saved();
-        rescued = rescue(a, b, key);
-        image.Restore();
-        s.Resume(saved);
-        ++s.sh->restores;
+        PlayBranch(s, image, taken, [&] { rescued = rescue(a, b, key); });
         ++s.sh->rescueForks;
         return !rescued;
       }
@@ -809,26 +821,6 @@ void ShareWhatWasLearnt(Shared& sh, int64_t phase) {
   std::memset(static_cast<void*>(&learnt), 0, sizeof(Tables));
   ++sh.turn;
   waitFor(sh.turn, (phase + 1) * gWorkers);
-}
-
-/// Plays one swap from the current moment and the rest of its sequence (`Play`), then puts the
-/// game and the search's cursor back as they were: from the image, or by ending the forked process.
-template <class F>
-void PlayBranch(Search& s, ProcessImage& image, bool& taken, F&& body) {
-  if (gInProcess) {
-    if (!taken) {
-      image.Take();
-      taken = true;
-    }
-    const Cursor saved = s.Saved();
-    body();
-    image.Restore();
-    s.Resume(saved);
-    ++s.sh->restores;
-  } else if (Fork(s)) {
-    body();
-    EndProcess(s);
-  }
 }
 
 void Branch(Search& s) {
